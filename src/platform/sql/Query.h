@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Cursor.h"
+
+#include <QVariantMap>
+
+class Database;
+
+// SQL with named parameters (":Gruppe_id"). open() runs a select and holds its result rows;
+// execSql() runs the text as a script of statements closed by ";", all of them or none.
+class Query : public Cursor {
+    Q_OBJECT
+public:
+    explicit Query(Database& db, QObject* parent = nullptr);
+
+    void setSql(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const { return m_params.value(name); }
+
+    void open() override;
+    void close() override;
+    // Runs the query again and stays on the same row number where it still exists.
+    void refresh();
+    void execSql();
+    qint64 lastAutoInc() const { return m_lastAutoInc; }
+
+protected:
+    int rowCount() const override { return int(m_rows.size()); }
+    QStringList storedFieldNames() const override { return m_fieldNames; }
+    QVariant storedValue(int row, int field) const override { return m_rows[row].value(field); }
+
+private:
+    Database& m_db;
+    QString m_sql;
+    QVariantMap m_params;
+    QStringList m_fieldNames;
+    std::vector<QVector<QVariant>> m_rows;
+    qint64 m_lastAutoInc = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// An error of the database engine or of the data layer, carrying the text the user sees.
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};

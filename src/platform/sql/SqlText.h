@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Numbers written into statement text: general format, at most 15 significant digits, a point as
+// decimal separator. Equal values give equal text, whatever order their parts were added in.
+inline QString sqlNumber(double value) { return QString::number(value, 'g', 15); }

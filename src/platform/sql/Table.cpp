@@ -1,0 +1,439 @@
+#include "Table.h"
+
+#include "Database.h"
+#include "ScriptRunner.h"
+#include "SqlError.h"
+#include "Statement.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+namespace {
+
+QString q(const QString& ident) { return '"' + ident + '"'; }
+
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end);
+}
+
+// Writes its bytes into a Blob column of the table's edit buffer when closed.
+class BlobWriter : public QBuffer {
+public:
+    BlobWriter(Table& table, const QString& field) : m_table(table), m_field(field) {}
+    ~BlobWriter() override { BlobWriter::close(); }
+    void close() override {
+        if (isOpen())
+            m_table.setValue(m_field, data());
+        QBuffer::close();
+    }
+
+private:
+    Table& m_table;
+    QString m_field;
+};
+
+}  // namespace
+
+Table::Table(Database& db, const QString& tableName, QObject* parent)
+    : Cursor(parent), m_db(db), m_tableName(tableName) {}
+
+Table::~Table() = default;
+
+void Table::requireOpen() const {
+    if (!isOpen())
+        throw SqlError(QStringLiteral("Die Tabelle „%1“ ist nicht geöffnet.").arg(m_tableName));
+}
+
+int Table::storedIndex(const QString& field) const {
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        if (m_columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Table::setIndexName(const QString& index) {
+    m_indexName = index;
+    m_orderColumns.clear();
+    if (!index.isEmpty() && m_db.isOpen()) {
+        Statement find(m_db, QStringLiteral("select name from sqlite_master where type='index' and "
+                                            "tbl_name=?1 collate nocase and name=?2 collate nocase"));
+        find.bind(1, m_tableName);
+        find.bind(2, ScriptRunner::indexName(m_tableName, index));
+        if (!find.step())
+            throw SqlError(
+                QStringLiteral("Der Index „%1“ der Tabelle „%2“ wurde nicht gefunden.").arg(index, m_tableName));
+        Statement info(m_db, QStringLiteral("pragma index_xinfo(%1)").arg(q(find.value(0).toString())));
+        while (info.step()) {
+            if (info.int64(5) == 0)  // the row key, not an indexed column
+                continue;
+            m_orderColumns << q(info.value(2).toString()) + (info.int64(3) ? QStringLiteral(" desc") : QString());
+        }
+    }
+    if (isOpen())
+        reloadKeepingRow(recNo() >= 0 ? m_keys[recNo()] : 0);
+}
+
+void Table::setFilter(const QString& expression) {
+    static const QRegularExpression filterRe(QStringLiteral("^\\s*(\\w+)\\s*=\\s*(-?\\d+)\\s*$"));
+    if (expression.trimmed().isEmpty()) {
+        m_filterText.clear();
+        m_filterColumn.clear();
+    } else {
+        const auto m = filterRe.match(expression);
+        if (!m.hasMatch())
+            throw SqlError(QStringLiteral("Ungültiger Filter: %1").arg(expression));
+        m_filterText = expression.trimmed();
+        m_filterColumn = m.captured(1);
+        m_filterValue = m.captured(2).toLongLong();
+    }
+    if (isOpen()) {
+        leaveRow();
+        loadKeys();
+        scrolledTo(0);
+    }
+}
+
+void Table::setMasterLink(Cursor* master, const QString& masterField, const QString& detailField) {
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterField = masterField;
+    m_detailField = detailField;
+    if (m_master) {
+        connect(m_master, &Cursor::scrolled, this, &Table::followMaster);
+        connect(m_master, &Cursor::rowsReset, this, &Table::followMaster);
+    }
+}
+
+void Table::followMaster() {
+    if (!isOpen())
+        return;
+    leaveRow();
+    loadKeys();
+    scrolledTo(0);
+}
+
+void Table::open() {
+    if (isOpen())
+        return;
+    std::vector<Column> columns;
+    Statement info(m_db, QStringLiteral("pragma table_info(%1)").arg(q(m_tableName)));
+    static const QRegularExpression charRe(QStringLiteral("^CHAR\\((\\d+)\\)"));
+    while (info.step()) {
+        Column c{info.value(1).toString(), info.value(2).toString().toUpper(), 0};
+        if (const auto m = charRe.match(c.declType); m.hasMatch())
+            c.size = m.captured(1).toInt();
+        columns.push_back(c);
+    }
+    if (columns.empty())
+        throw SqlError(QStringLiteral("Die Tabelle „%1“ wurde nicht gefunden.").arg(m_tableName));
+    m_columns = std::move(columns);
+    m_columnNames.clear();
+    for (const Column& c : m_columns)
+        m_columnNames << c.name;
+    for (const QString& fixed : m_fixedFields)
+        if (storedIndex(fixed) < 0)
+            throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, fixed));
+    setIndexName(m_indexName);
+    m_rowStatement = std::make_unique<Statement>(m_db, QStringLiteral("select * from %1 where rowid=?1").arg(q(m_tableName)));
+    setState(State::Browse);
+    loadKeys();
+    scrolledTo(0);
+}
+
+void Table::close() {
+    m_keys.clear();
+    m_cache.clear();
+    m_rowStatement.reset();
+    m_buffer.clear();
+    Cursor::close();
+}
+
+QString Table::restriction() const {
+    QStringList conditions;
+    if (!m_filterColumn.isEmpty())
+        conditions << QStringLiteral("%1=:kwFilter").arg(q(m_filterColumn));
+    if (m_master)
+        conditions << QStringLiteral("%1=:kwMaster").arg(q(m_detailField));
+    return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" and "));
+}
+
+void Table::bindRestriction(Statement& statement) const {
+    const QStringList names = statement.parameterNames();
+    if (names.contains(QLatin1String("kwFilter")))
+        statement.bind(QStringLiteral("kwFilter"), m_filterValue);
+    if (names.contains(QLatin1String("kwMaster"))) {
+        const bool masterRow = m_master->isOpen() && m_master->recNo() >= 0;
+        statement.bind(QStringLiteral("kwMaster"), masterRow ? m_master->value(m_masterField) : QVariant());
+    }
+}
+
+QString Table::orderClause() const {
+    QStringList order = m_orderColumns;
+    order << QStringLiteral("rowid");
+    return order.join(',');
+}
+
+void Table::loadKeys() {
+    m_cache.clear();
+    m_keys.clear();
+    Statement keys(m_db, QStringLiteral("select rowid from %1 where %2 order by %3")
+                             .arg(q(m_tableName), restriction(), orderClause()));
+    bindRestriction(keys);
+    while (keys.step())
+        m_keys.push_back(keys.int64(0));
+    setPosition(0);
+    emit rowsReset();
+}
+
+int Table::positionOf(qint64 key) const {
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
+void Table::reloadKeepingRow(qint64 key) {
+    const int old = recNo();
+    loadKeys();
+    const int pos = positionOf(key);
+    setPosition(pos >= 0 ? pos : old);
+    emit scrolled();
+}
+
+void Table::refresh() {
+    requireOpen();
+    leaveRow();
+    const qint64 key = recNo() >= 0 ? m_keys[recNo()] : 0;
+    const int old = recNo();
+    loadKeys();
+    const int pos = positionOf(key);
+    scrolledTo(pos >= 0 ? pos : old);
+}
+
+const QVector<QVariant>& Table::row(int row) const {
+    const qint64 key = m_keys[row];
+    auto it = m_cache.find(key);
+    if (it != m_cache.end())
+        return *it;
+    if (m_cache.size() > 2048)
+        m_cache.clear();
+    m_rowStatement->reset();
+    m_rowStatement->bind(1, key);
+    QVector<QVariant> values(int(m_columns.size()));
+    if (m_rowStatement->step())
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = m_rowStatement->value(i);
+    m_rowStatement->reset();
+    return *m_cache.insert(key, values);
+}
+
+QVariant Table::storedValue(int r, int field) const { return row(r).value(field); }
+
+QVariant Table::currentValue(int field) const {
+    if (state() == State::Edit || state() == State::Insert)
+        return m_buffer.value(field);
+    return recNo() < 0 ? QVariant() : storedValue(recNo(), field);
+}
+
+int Table::fieldSize(const QString& name) const {
+    const int i = storedIndex(name);
+    return i >= 0 ? m_columns[i].size : Cursor::fieldSize(name);
+}
+
+QVariant Table::normalized(int column, const QVariant& value) const {
+    if (value.isNull() || value.typeId() != QMetaType::QString)
+        return value;
+    const Column& c = m_columns[column];
+    QString text = value.toString();
+    if (text.trimmed().isEmpty())
+        return {};
+    if (c.size > 0)
+        text = withoutTrailingBlanks(text).left(c.size);
+    return text;
+}
+
+int Table::findRow(const QStringList& fields, const QVariantList& values, bool caseInsensitive) const {
+    QStringList conditions{restriction()};
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int column = storedIndex(fields[i]);
+        if (column < 0)
+            return Cursor::findRow(fields, values, caseInsensitive);
+        const QVariant v = normalized(column, values[i]);
+        if (v.isNull()) {
+            conditions << QStringLiteral("%1 is null").arg(q(m_columns[column].name));
+            continue;
+        }
+        const bool fold = caseInsensitive && v.typeId() == QMetaType::QString;
+        conditions << (fold ? QStringLiteral("kw_fold(%1)=kw_fold(?)") : QStringLiteral("%1=?"))
+                          .arg(q(m_columns[column].name));
+        binds << v;
+    }
+    Statement find(m_db, QStringLiteral("select rowid from %1 where %2 order by %3 limit 1")
+                             .arg(q(m_tableName), conditions.join(QStringLiteral(" and ")), orderClause()));
+    bindRestriction(find);
+    const int first = find.parameterNames().size() - int(binds.size());
+    for (int i = 0; i < binds.size(); ++i)
+        find.bind(first + i + 1, binds[i]);
+    return find.step() ? positionOf(find.int64(0)) : -1;
+}
+
+QVariant Table::lookup(const QString& keyField, const QVariant& key, const QString& resultField) const {
+    const int keyColumn = storedIndex(keyField);
+    const int resultColumn = storedIndex(resultField);
+    if (keyColumn < 0 || resultColumn < 0)
+        return Cursor::lookup(keyField, key, resultField);
+    Statement find(m_db, QStringLiteral("select %1 from %2 where %3 and %4=:kwKey order by %5 limit 1")
+                             .arg(q(m_columns[resultColumn].name), q(m_tableName), restriction(),
+                                  q(m_columns[keyColumn].name), orderClause()));
+    bindRestriction(find);
+    find.bind(QStringLiteral("kwKey"), key);
+    return find.step() ? find.value(0) : QVariant();
+}
+
+void Table::leaveRow() {
+    if (state() == State::Edit || state() == State::Insert)
+        post();
+}
+
+void Table::insert() {
+    requireOpen();
+    leaveRow();
+    m_buffer = QVector<QVariant>(int(m_columns.size()));
+    m_modified.assign(m_columns.size(), false);
+    m_insertFrom = recNo();
+    setState(State::Insert);
+    if (m_master && m_master->recNo() >= 0)
+        setValue(m_detailField, m_master->value(m_masterField));
+}
+
+void Table::edit() {
+    requireOpen();
+    if (state() == State::Edit || state() == State::Insert)
+        return;
+    if (recNo() < 0)
+        throw SqlError(QStringLiteral("Kein Datensatz zum Bearbeiten in „%1“.").arg(m_tableName));
+    m_buffer = row(recNo());
+    m_modified.assign(m_columns.size(), false);
+    m_editKey = m_keys[recNo()];
+    setState(State::Edit);
+}
+
+void Table::setValue(const QString& field, const QVariant& value) {
+    if (state() != State::Edit && state() != State::Insert)
+        throw SqlError(QStringLiteral("Die Tabelle „%1“ ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_tableName));
+    const int column = storedIndex(field);
+    if (column < 0)
+        throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, field));
+    m_buffer[column] = normalized(column, value);
+    m_modified[column] = true;
+}
+
+std::unique_ptr<QIODevice> Table::blobStream(const QString& field, QIODevice::OpenMode mode) {
+    std::unique_ptr<QBuffer> buffer;
+    if (mode & QIODevice::WriteOnly) {
+        if (storedIndex(field) < 0)
+            throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, field));
+        buffer = std::make_unique<BlobWriter>(*this, field);
+    } else {
+        buffer = std::make_unique<QBuffer>();
+        buffer->setData(value(field).toByteArray());
+    }
+    buffer->open(mode);
+    return buffer;
+}
+
+void Table::post() {
+    if (state() != State::Edit && state() != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (!m_modified[i])
+            continue;
+        names << q(m_columns[i].name);
+        values << m_buffer[i];
+    }
+    if (state() == State::Insert) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("insert into %1 default values").arg(q(m_tableName))
+                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(q(m_tableName), names.join(','), marks.join(','));
+        Statement insert(m_db, sql);
+        for (int i = 0; i < values.size(); ++i)
+            insert.bind(i + 1, values[i]);
+        insert.exec();
+        m_lastAutoInc = m_db.lastInsertId();
+        setState(State::Browse);
+        m_buffer.clear();
+        reloadKeepingRow(m_lastAutoInc);
+        return;
+    }
+    if (!names.isEmpty()) {
+        QStringList sets;
+        for (const QString& n : names)
+            sets << n + QStringLiteral("=?");
+        Statement update(m_db, QStringLiteral("update %1 set %2 where rowid=?").arg(q(m_tableName), sets.join(',')));
+        for (int i = 0; i < values.size(); ++i)
+            update.bind(i + 1, values[i]);
+        update.bind(int(values.size()) + 1, m_editKey);
+        update.exec();
+    }
+    setState(State::Browse);
+    m_buffer.clear();
+    m_cache.remove(m_editKey);
+    // Only a changed order, filter or link column can move the row or take it out of the selection.
+    bool moves = false;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        if (!m_modified[i])
+            continue;
+        const QString& name = m_columns[i].name;
+        moves = moves || name.compare(m_filterColumn, Qt::CaseInsensitive) == 0 ||
+                (m_master && name.compare(m_detailField, Qt::CaseInsensitive) == 0) ||
+                std::any_of(m_orderColumns.begin(), m_orderColumns.end(), [&](const QString& order) {
+                    return order.section(' ', 0, 0).compare(q(name), Qt::CaseInsensitive) == 0;
+                });
+    }
+    if (moves)
+        reloadKeepingRow(m_editKey);
+    else
+        emit rowChanged(recNo());
+}
+
+void Table::cancel() {
+    if (state() != State::Edit && state() != State::Insert)
+        return;
+    const bool inserting = state() == State::Insert;
+    setState(State::Browse);
+    m_buffer.clear();
+    if (inserting)
+        setPosition(m_insertFrom);
+    emit scrolled();
+}
+
+void Table::remove() {
+    requireOpen();
+    if (state() == State::Insert) {
+        cancel();
+        return;
+    }
+    setState(State::Browse);
+    if (recNo() < 0)
+        throw SqlError(QStringLiteral("Kein Datensatz zum Löschen in „%1“.").arg(m_tableName));
+    const int pos = recNo();
+    const qint64 key = m_keys[pos];
+    Statement del(m_db, QStringLiteral("delete from %1 where rowid=?").arg(q(m_tableName)));
+    del.bind(1, key);
+    del.exec();
+    m_keys.erase(m_keys.begin() + pos);
+    m_cache.remove(key);
+    emit rowsReset();
+    scrolledTo(pos);
+}

@@ -1,0 +1,68 @@
+#include "platform/desktop/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray read(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void write(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+}
+}  // namespace
+
+TEST(IniFile, WritingOneKeyChangesOnlyItsValue) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kw.ini"));
+    // Written by another program: CRLF, comments, Latin-1 umlauts, a Windows path with backslashes.
+    const QByteArray before =
+        "; Einstellungen f\xFCr die B\xFChne\r\n"
+        "[Datenbank]\r\n"
+        "Pfad = C:\\Kranzlwett\\Daten\\\r\n"
+        "\r\n"
+        "[Style]\r\n"
+        "Last=Amakrits\r\n"
+        "[Gr\xF6\xDF""e]\r\n"
+        "Breite=12\r\n";
+    write(path, before);
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("datenbank"), QStringLiteral("PFAD"), QString()),
+              QStringLiteral("C:\\Kranzlwett\\Daten\\"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Größe"), QStringLiteral("Breite"), 0), 12);
+    EXPECT_EQ(ini.readString(QStringLiteral("Style"), QStringLiteral("Fehlt"), QStringLiteral("Vorgabe")),
+              QStringLiteral("Vorgabe"));
+
+    ini.writeString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Wedgewood Light"));
+    QByteArray expected = before;
+    expected.replace("Last=Amakrits", "Last=Wedgewood Light");
+    EXPECT_EQ(read(path), expected);
+
+    ini.writeString(QStringLiteral("Datenbank"), QStringLiteral("pfad"), QStringLiteral("D:\\Neu"));
+    expected.replace("Pfad = C:\\Kranzlwett\\Daten\\", "Pfad = D:\\Neu");
+    EXPECT_EQ(read(path), expected);
+
+    // A new key goes to the end of its section; a new section to the end of the file.
+    ini.writeInteger(QStringLiteral("Style"), QStringLiteral("Zahl"), 3);
+    ini.writeString(QStringLiteral("Monitor"), QStringLiteral("DisplayIndex"), QStringLiteral("1"));
+    expected.replace("Last=Wedgewood Light\r\n", "Last=Wedgewood Light\r\nZahl=3\r\n");
+    expected += "\r\n[Monitor]\r\nDisplayIndex=1\r\n";
+    EXPECT_EQ(read(path), expected);
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Monitor"), QStringLiteral("DisplayIndex"), {}),
+              QStringLiteral("1"));
+}
+
+TEST(IniFile, NewFileIsCreatedOnFirstWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("neu.ini"));
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("x")), QStringLiteral("x"));
+    ini.writeString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Grün"));
+    EXPECT_EQ(read(path), QByteArray("[Style]\nLast=Gr\xC3\xBCn\n"));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class Tdm;
+
+// A fresh program folder for one test: the shipped creation script, and a data module that the
+// test starts when it is ready (after writing kw.ini or placing an old database, say).
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    ProgramFolderTest();
+    ~ProgramFolderTest() override;
+
+    QString path(const QString& relative = {}) const { return QDir(m_dir.path()).filePath(relative); }
+    void writeFile(const QString& relative, const QByteArray& content) const;
+    QByteArray readFile(const QString& relative) const;
+    // Creates the data module and runs its start-up sequence.
+    Tdm& startDataModule();
+    Tdm& dm() { return *m_dm; }
+    void stopDataModule();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tdm> m_dm;
+};
+
+// The creation script as shipped.
+QString shippedCreationScript();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/sql/Database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A real database file with the shipped schema, for tests of the data layer.
+class SqlTest : public ::testing::Test {
+protected:
+    SqlTest();
+    // Runs statements in SQLite's own dialect.
+    void exec(const QString& sql);
+    QVariant scalar(const QString& sql);
+
+    QTemporaryDir dir;
+    Database db{QStringLiteral("sqltest")};
+};
