@@ -59,6 +59,10 @@ public:
     // True while the scoreboard window exists.
     bool bMonitorCreated = false;
 
+    // --- services: checks and lookups, pictures in Blob columns (u_dm.cpp) ---
+
+    // --- scoring operations (src/scoring/) ---
+
 signals:
     // A guarded step failed; the start-up went on. The text is for an error box.
     void errorRaised(const QString& text);
