@@ -14,5 +14,5 @@ protected:
     QVariant scalar(const QString& sql);
 
     QTemporaryDir dir;
-    Database db{QStringLiteral("sqltest")};
+    Database db;
 };

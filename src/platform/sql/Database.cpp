@@ -38,7 +38,11 @@ bool looksLikeDatabase(const QString& path) {
 
 }  // namespace
 
-Database::Database(const QString& connectionName) : m_connectionName(connectionName) {}
+Database::Database() {
+    // Every instance has its own connection; a second one never closes the first's.
+    static int count = 0;
+    m_connectionName = QStringLiteral("kw%1").arg(++count);
+}
 
 Database::~Database() { close(); }
 

@@ -11,7 +11,7 @@ struct sqlite3;
 // beside the database keeps a second running copy of the program away from it.
 class Database {
 public:
-    explicit Database(const QString& connectionName = QStringLiteral("kw"));
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
