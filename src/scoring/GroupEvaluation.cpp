@@ -105,10 +105,10 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
             if (place == previousPlace && tieBreak == previousTieBreak) {
                 QString script;
                 for (int participant : {previousId, id})
-                    script += QStringLiteral("update Teilnehmer set Rittern=tr.WertungAlle\n"
-                                             "from (select Teilnehmer_id,SUM(WertungAlle) as WertungAlle "
-                                             "from Teilnehmer_Rittern where Teilnehmer_id=%1 group by Teilnehmer_id) tr\n"
-                                             "where Teilnehmer.id=tr.Teilnehmer_id;\n")
+                    script += QStringLiteral("update Teilnehmer set Rittern=\n"
+                                             "(select SUM(tr.WertungAlle) from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1)\n"
+                                             "where id=%1 and exists "
+                                             "(select 1 from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1);\n")
                                   .arg(participant);
                 execScript(qryUpdate, script);
             }

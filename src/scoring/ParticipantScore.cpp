@@ -13,10 +13,11 @@
 namespace {
 
 // What fills one slot: a single mark row, or, with several rounds, all marks of one judge added up.
+// `rows` picks the marks in the flag statements.
 struct SlotMarks {
     QVariant judge;
     double mark = 0.0;
-    std::vector<qint64> rowIds;
+    QString rows;
 };
 
 QString judgeCondition(const QVariant& judge) {
@@ -26,22 +27,22 @@ QString judgeCondition(const QVariant& judge) {
 // Rows arrive in ascending order of mark. Up to seven rows are seven marks; more rows come from
 // several rounds, and then each judge's marks are added first (in ascending order, so the total
 // does not depend on the order of entry) and the judges' totals fill the slots.
-std::vector<SlotMarks> slotMarks(Query& marks) {
+std::vector<SlotMarks> slotMarks(Query& marks, const MarkSource& source, int iId) {
     std::vector<SlotMarks> units;
     const bool byJudge = marks.recordCount() > 7;
     for (int row = 0; row < marks.recordCount(); ++row) {
-        const qint64 id = marks.valueAt(row, 0).toLongLong();
         const QVariant judge = marks.valueAt(row, 1);
         const double mark = marks.valueAt(row, 2).toDouble();
         auto unit = byJudge ? std::find_if(units.begin(), units.end(),
                                            [&](const SlotMarks& u) { return u.judge == judge; })
                             : units.end();
-        if (unit == units.end()) {
-            units.push_back({judge, mark, {id}});
-        } else {
+        if (unit != units.end()) {
             unit->mark += mark;
-            unit->rowIds.push_back(id);
+            continue;
         }
+        const QString rows = byJudge ? QStringLiteral("%1 and %2=%3").arg(judgeCondition(judge), source.key).arg(iId)
+                                     : QStringLiteral("id=%1").arg(marks.valueAt(row, 0).toLongLong());
+        units.push_back({judge, mark, rows});
     }
     std::stable_sort(units.begin(), units.end(), [](const SlotMarks& a, const SlotMarks& b) { return a.mark < b.mark; });
     return units;
@@ -62,7 +63,7 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
                       .arg(source.table, source.key)
                       .arg(iId));
     qryGau.open();
-    const std::vector<SlotMarks> units = slotMarks(qryGau);
+    const std::vector<SlotMarks> units = slotMarks(qryGau, source, iId);
     qryGau.close();
     if (units.size() > 7)
         throw SqlError(QStringLiteral("Die Wertungen (%1 %2) stammen von mehr als sieben Preisrichtern. "
@@ -76,14 +77,12 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
         sorted[s] = units[s].mark;
     const SevenSlotResult result = applySevenJudgeRule(sorted);
 
+    // One statement per slot, in slot order; a slot without a mark names id 0, which matches no row.
     QString script;
-    for (int s = 0; s < 7; ++s) {
-        const std::vector<qint64> ids = s < int(units.size()) ? units[s].rowIds : std::vector<qint64>{0};
-        for (qint64 id : ids)
-            script += QStringLiteral("update %1 set gewertet=%2 where id=%3;\n")
-                          .arg(source.table, result.counts[s] ? QStringLiteral("True") : QStringLiteral("False"))
-                          .arg(id);
-    }
+    for (int s = 0; s < 7; ++s)
+        script += QStringLiteral("update %1 set gewertet=%2 where %3;\n")
+                      .arg(source.table, result.counts[s] ? QStringLiteral("True") : QStringLiteral("False"),
+                           s < int(units.size()) ? units[s].rows : QStringLiteral("id=0"));
     execScript(qryGau, script);
     transaction.commit();
     return result.score;
