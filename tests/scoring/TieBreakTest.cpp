@@ -277,3 +277,39 @@ TEST_F(ScoringTest, TieBreakValuesAddOrAverageTheResultsOfEveryRepetition) {
         EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(unmarked)), 7.0);
     }
 }
+
+TEST_F(ScoringTest, ATieForFirstPlaceIsDancedOffAndDecidesThePlaces) {
+    const int group = addGroup(addEvent(), 7);
+    const int a = addParticipant(group, 1);
+    const int b = addParticipant(group, 2);
+    const int c = addParticipant(group, 3);
+    addMarks(group, a, {8.0, 8.5, 9.0, 9.0, 9.5, 9.5, 10.0});
+    addMarks(group, b, {10.0, 9.5, 9.5, 9.0, 9.0, 8.5, 8.0});
+    addMarks(group, c, {7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0});
+    dm().procAuswertung(group);
+    ASSERT_EQ(place(a), 1);
+    ASSERT_EQ(place(b), 1);
+
+    TieBreak tieBreak(dm());
+    const TieBreakAnalysis analysis = tieBreak.analyse(group, 3);
+    ASSERT_EQ(analysis.places, std::vector<int>({1}));
+    // What the tie-break window sets up: an entry per tied participant, a mark row per judge.
+    const int entryA = addEntry(a, 1, 1);
+    const int entryB = addEntry(b, 1, 1);
+    addEntryMarks(group, entryA, {9.0, 9.0, 9.0, 9.0, 9.0, 9.0, 9.0});
+    addEntryMarks(group, entryB, {9.0, 9.5, 9.0, 9.5, 9.0, 9.5, 9.0});
+    dm().procAuswertenRittern(entryA);
+    dm().procAuswertenRittern(entryB);
+    EXPECT_FALSE(tieBreak.decideRepetition(group, 1, 1, 3).repeat);
+    tieBreak.storeTieBreakValues(group, 1);
+    dm().procAuswertung(group);
+    EXPECT_EQ(place(b), 1);
+    EXPECT_EQ(place(a), 2);
+    EXPECT_EQ(place(c), 3);
+    // Asked again, the analysis finds the same tie in score and total and lists the place again;
+    // the evaluation that ends the workflow restores the decided order from the tie-break values.
+    EXPECT_EQ(tieBreak.analyse(group, 3).places, std::vector<int>({1}));
+    EXPECT_EQ(place(a), 1);
+    dm().procAuswertung(group);
+    EXPECT_EQ(place(a), 2);
+}
