@@ -5,12 +5,12 @@
 #include "data/u_dm.h"
 #include "scoring/TieBreak.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
 
@@ -30,28 +30,32 @@ int insert(Tdm& dm, const QString& sql) {
 }
 
 int addGroup(Tdm& dm, std::mt19937& random, int event, int participants, int judges, int rounds, int clubs) {
-    const int group = insert(dm, QStringLiteral("insert into Gruppe (Bezeichnung, Veranstaltung_id, Durchgaenge) "
-                                                "values ('Gruppe', %1, %2)")
-                                     .arg(event)
-                                     .arg(rounds));
+    const int group =
+        insert(dm, QStringLiteral("insert into Gruppe (Bezeichnung, Veranstaltung_id, Durchgaenge) "
+                                  "values ('Gruppe', %1, %2)")
+                       .arg(event)
+                       .arg(rounds));
     std::vector<int> judgeIds;
     for (int j = 1; j <= judges; ++j) {
         judgeIds.push_back(insert(dm, QStringLiteral("insert into Richter (Nachname) values ('R')")));
-        insert(dm, QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (%1, %2, %3)")
-                       .arg(group)
-                       .arg(judgeIds.back())
-                       .arg(j));
+        insert(dm,
+               QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (%1, %2, %3)")
+                   .arg(group)
+                   .arg(judgeIds.back())
+                   .arg(j));
     }
     // Marks from 7.0 to 10.0 in halves, so that some participants tie.
     std::uniform_int_distribution<int> halves(14, 20);
     for (int p = 1; p <= participants; ++p) {
-        const int person = insert(dm, QStringLiteral("insert into Person (Nachname, Verein_id) values ('P', %1)")
-                                          .arg(1 + p % clubs));
-        const int participant = insert(dm, QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) "
-                                                          "values (%1, %2, %3, 0)")
-                                               .arg(person)
-                                               .arg(group)
-                                               .arg(p));
+        const int person = insert(
+            dm,
+            QStringLiteral("insert into Person (Nachname, Verein_id) values ('P', %1)").arg(1 + p % clubs));
+        const int participant =
+            insert(dm, QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) "
+                                      "values (%1, %2, %3, 0)")
+                           .arg(person)
+                           .arg(group)
+                           .arg(p));
         for (int round = 1; round <= rounds; ++round)
             for (int judge : judgeIds)
                 insert(dm, QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
@@ -66,7 +70,8 @@ int addGroup(Tdm& dm, std::mt19937& random, int event, int participants, int jud
 GeneratedData& data() {
     static GeneratedData* generated = [] {
         auto* d = new GeneratedData;
-        const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../src/data/GenerateDb.sql"));
+        const QString script =
+            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../src/data/GenerateDb.sql"));
         QFile::copy(script, QDir(d->dir.path()).filePath(QStringLiteral("GenerateDb.sql")));
         d->dm = std::make_unique<Tdm>(d->dir.path());
         d->dm->DataModuleCreate();
@@ -75,13 +80,13 @@ GeneratedData& data() {
         dm.Db.begin();
         for (int c = 1; c <= 40; ++c)
             insert(dm, QStringLiteral("insert into Verein (Bezeichnung) values ('Verein %1')").arg(c));
-        const int large = insert(dm, QStringLiteral("insert into Veranstaltung (Bezeichnung, AnzRitter, Auswertung) "
-                                                    "values ('Groß', 3, 'Summe')"));
+        const int large =
+            insert(dm, QStringLiteral("insert into Veranstaltung (Bezeichnung, AnzRitter, Auswertung) "
+                                      "values ('Groß', 3, 'Summe')"));
         d->largeGroup = addGroup(dm, random, large, 200, 7, 3, 40);
         d->event = insert(dm, QStringLiteral("insert into Veranstaltung (Bezeichnung, AnzRitter, Auswertung) "
                                              "values ('Gaufest', 3, 'Summe')"));
-        for (int g = 0; g < 60; ++g)
-            d->eventGroups.push_back(addGroup(dm, random, d->event, 30, 7, 1, 40));
+        for (int g = 0; g < 60; ++g) d->eventGroups.push_back(addGroup(dm, random, d->event, 30, 7, 1, 40));
         dm.Db.commit();
         dm.tbl_Veranstaltung.refresh();
         dm.tbl_Veranstaltung.locate({QStringLiteral("id")}, {d->event});
@@ -92,28 +97,24 @@ GeneratedData& data() {
 
 void BM_EvaluateGroupOf200(benchmark::State& state) {
     GeneratedData& d = data();
-    for (auto _ : state)
-        d.dm->procAuswertung(d.largeGroup);
+    for (auto _ : state) d.dm->procAuswertung(d.largeGroup);
 }
 BENCHMARK(BM_EvaluateGroupOf200)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateEventOf60Groups(benchmark::State& state) {
     GeneratedData& d = data();
     for (auto _ : state)
-        for (int group : d.eventGroups)
-            d.dm->procAuswertung(group);
+        for (int group : d.eventGroups) d.dm->procAuswertung(group);
 }
 BENCHMARK(BM_EvaluateEventOf60Groups)->Unit(benchmark::kMillisecond);
 
 void BM_TieBreakAnalysisOfEvent(benchmark::State& state) {
     GeneratedData& d = data();
-    for (int group : d.eventGroups)
-        d.dm->procAuswertung(group);
+    for (int group : d.eventGroups) d.dm->procAuswertung(group);
     size_t places = 0;
     for (auto _ : state) {
         places = 0;
-        for (int group : d.eventGroups)
-            places += TieBreak(*d.dm).analyse(group, 3).places.size();
+        for (int group : d.eventGroups) places += TieBreak(*d.dm).analyse(group, 3).places.size();
     }
     state.counters["places_to_dance_off"] = double(places);
 }
@@ -121,8 +122,7 @@ BENCHMARK(BM_TieBreakAnalysisOfEvent)->Unit(benchmark::kMillisecond);
 
 void BM_MedalTableOfEvent(benchmark::State& state) {
     GeneratedData& d = data();
-    for (auto _ : state)
-        d.dm->procMedallienspiegel();
+    for (auto _ : state) d.dm->procMedallienspiegel();
 }
 BENCHMARK(BM_MedalTableOfEvent)->Unit(benchmark::kMillisecond);
 

@@ -24,9 +24,10 @@ void Tdm::procAuswertung(int iGrId) {
             const double total = totalOfMarks(*this, marks, id);
             // The numbers go into the text with 15 significant digits: equal marks added in another
             // order give the same stored score, and ties stay ties.
-            execScript(qryUpdate, QStringLiteral("update Teilnehmer set Wertung=%1,WertungAlle=%2 where id=%3")
-                                      .arg(sqlNumber(score), sqlNumber(total))
-                                      .arg(id));
+            execScript(qryUpdate,
+                       QStringLiteral("update Teilnehmer set Wertung=%1,WertungAlle=%2 where id=%3")
+                           .arg(sqlNumber(score), sqlNumber(total))
+                           .arg(id));
         }
         qryAw.close();
         procPlaetzeEintragen(1, iGrId);
@@ -59,7 +60,8 @@ RankingKeys rankingKeys(const Table& participants) {
 
 void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
     runAsOneUnit(*this, [&] {
-        execScript(qryUpdate, QStringLiteral("update Teilnehmer set AnzeigeAlle=False where Gruppe_id=%1").arg(iGrId));
+        execScript(qryUpdate,
+                   QStringLiteral("update Teilnehmer set AnzeigeAlle=False where Gruppe_id=%1").arg(iGrId));
         const int judges = funcGetAnzRichter(iGrId);
         const bool marksNeighbours = judges == 6 || judges == 7;
 
@@ -105,10 +107,12 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
             if (place == previousPlace && tieBreak == previousTieBreak) {
                 QString script;
                 for (int participant : {previousId, id})
-                    script += QStringLiteral("update Teilnehmer set Rittern=\n"
-                                             "(select SUM(tr.WertungAlle) from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1)\n"
-                                             "where id=%1 and exists "
-                                             "(select 1 from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1);\n")
+                    script += QStringLiteral(
+                                  "update Teilnehmer set Rittern=\n"
+                                  "(select SUM(tr.WertungAlle) from Teilnehmer_Rittern tr where "
+                                  "tr.Teilnehmer_id=%1)\n"
+                                  "where id=%1 and exists "
+                                  "(select 1 from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1);\n")
                                   .arg(participant);
                 execScript(qryUpdate, script);
             }

@@ -30,15 +30,14 @@ void Tdm::procMedallienspiegel() {
 
         // Every club counts, whether or not the event names an organising club. Only places 1 to 3
         // are medals (a place 0 would name no column).
-        qryAw.setSql(QStringLiteral(
-                         "select ve1.id as Verein_id,\n"
-                         "t.Platz, Count(*) as Anzahl,\n"
-                         "CASE WHEN Platz=1 THEN Count(*)*3 WHEN Platz=2 THEN Count(*)*2 "
-                         "WHEN Platz=3 THEN Count(*)*1 ELSE 0 END as Punkte\n"
-                         "from Gruppe g, Veranstaltung v, Teilnehmer t,Person p,Verein ve1\n"
-                         "where g.Veranstaltung_id=v.id and g.id=t.Gruppe_id and\n"
-                         "p.id=t.Person_id and p.Verein_id=ve1.id and t.Platz>=1 and t.Platz<=3\n"
-                         "and v.Id=%1\ngroup by 1,2\norder by 1,2")
+        qryAw.setSql(QStringLiteral("select ve1.id as Verein_id,\n"
+                                    "t.Platz, Count(*) as Anzahl,\n"
+                                    "CASE WHEN Platz=1 THEN Count(*)*3 WHEN Platz=2 THEN Count(*)*2 "
+                                    "WHEN Platz=3 THEN Count(*)*1 ELSE 0 END as Punkte\n"
+                                    "from Gruppe g, Veranstaltung v, Teilnehmer t,Person p,Verein ve1\n"
+                                    "where g.Veranstaltung_id=v.id and g.id=t.Gruppe_id and\n"
+                                    "p.id=t.Person_id and p.Verein_id=ve1.id and t.Platz>=1 and t.Platz<=3\n"
+                                    "and v.Id=%1\ngroup by 1,2\norder by 1,2")
                          .arg(event));
         qryAw.open();
         script.clear();
@@ -55,8 +54,9 @@ void Tdm::procMedallienspiegel() {
             const int places = qryAw.valueAt(row, 2).toInt();
             points += qryAw.valueAt(row, 3).toInt();
             count += places;
-            script += QStringLiteral("update tmpMedallienspiegel set Platz%1=%2,Punkte=%3,Anzahl=%4 "
-                                     "where Veranstaltung_id=%5 and Verein_id=%6;\n")
+            script += QStringLiteral(
+                          "update tmpMedallienspiegel set Platz%1=%2,Punkte=%3,Anzahl=%4 "
+                          "where Veranstaltung_id=%5 and Verein_id=%6;\n")
                           .arg(qryAw.valueAt(row, 1).toInt())
                           .arg(places)
                           .arg(points)

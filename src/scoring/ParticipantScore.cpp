@@ -21,7 +21,8 @@ struct SlotMarks {
 };
 
 QString judgeCondition(const QVariant& judge) {
-    return judge.isNull() ? QStringLiteral("Richter_id is null") : QStringLiteral("Richter_id=%1").arg(judge.toLongLong());
+    return judge.isNull() ? QStringLiteral("Richter_id is null")
+                          : QStringLiteral("Richter_id=%1").arg(judge.toLongLong());
 }
 
 // Rows arrive in ascending order of mark. Up to seven rows are seven marks; more rows come from
@@ -40,18 +41,22 @@ std::vector<SlotMarks> slotMarks(Query& marks, const MarkSource& source, int iId
             unit->mark += mark;
             continue;
         }
-        const QString rows = byJudge ? QStringLiteral("%1 and %2=%3").arg(judgeCondition(judge), source.key).arg(iId)
-                                     : QStringLiteral("id=%1").arg(marks.valueAt(row, 0).toLongLong());
+        const QString rows =
+            byJudge ? QStringLiteral("%1 and %2=%3").arg(judgeCondition(judge), source.key).arg(iId)
+                    : QStringLiteral("id=%1").arg(marks.valueAt(row, 0).toLongLong());
         units.push_back({judge, mark, rows});
     }
-    std::stable_sort(units.begin(), units.end(), [](const SlotMarks& a, const SlotMarks& b) { return a.mark < b.mark; });
+    std::stable_sort(units.begin(), units.end(),
+                     [](const SlotMarks& a, const SlotMarks& b) { return a.mark < b.mark; });
     return units;
 }
 
 }  // namespace
 
 int Tdm::funcGetAnzRichter(int iGrpId) {
-    return selectValue(qry, QStringLiteral("select Count(*) from Gruppe_Richter where Gruppe_id=%1").arg(iGrpId)).toInt();
+    return selectValue(qry,
+                       QStringLiteral("select Count(*) from Gruppe_Richter where Gruppe_id=%1").arg(iGrpId))
+        .toInt();
 }
 
 double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
@@ -59,9 +64,11 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
     Transaction transaction(Db);
     qryGau.close();
     // An empty mark counts as 0.0, also in the order.
-    qryGau.setSql(QStringLiteral("select id,Richter_id,COALESCE(Wertung,0) as Wertung from %1 where %2=%3 order by Wertung")
-                      .arg(source.table, source.key)
-                      .arg(iId));
+    qryGau.setSql(
+        QStringLiteral(
+            "select id,Richter_id,COALESCE(Wertung,0) as Wertung from %1 where %2=%3 order by Wertung")
+            .arg(source.table, source.key)
+            .arg(iId));
     qryGau.open();
     const std::vector<SlotMarks> units = slotMarks(qryGau, source, iId);
     qryGau.close();
@@ -73,8 +80,7 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
                            .arg(iId));
 
     std::array<double, 7> sorted{};
-    for (size_t s = 0; s < units.size(); ++s)
-        sorted[s] = units[s].mark;
+    for (size_t s = 0; s < units.size(); ++s) sorted[s] = units[s].mark;
     const SevenSlotResult result = applySevenJudgeRule(sorted);
 
     // One statement per slot, in slot order; a slot without a mark names id 0, which matches no row.
@@ -91,16 +97,18 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
 double Tdm::funcPunkteWertung6(int iId, bool bRittern) {
     const MarkSource source = markSource(bRittern);
     Transaction transaction(Db);
-    execScript(qryGau, QStringLiteral("update %1 set gewertet=True where %2=%3;").arg(source.table, source.key).arg(iId));
-    qryGau.setSql(QStringLiteral("select Richter_id as id,COALESCE(SUM(Wertung),0) as Wertung from %1 where %2=%3 "
-                                 "group by Richter_id order by 2")
-                      .arg(source.table, source.key)
-                      .arg(iId));
+    execScript(
+        qryGau,
+        QStringLiteral("update %1 set gewertet=True where %2=%3;").arg(source.table, source.key).arg(iId));
+    qryGau.setSql(
+        QStringLiteral("select Richter_id as id,COALESCE(SUM(Wertung),0) as Wertung from %1 where %2=%3 "
+                       "group by Richter_id order by 2")
+            .arg(source.table, source.key)
+            .arg(iId));
     qryGau.open();
     const int judges = qryGau.recordCount();
     double score = 0.0;
-    for (int row = 1; row < judges - 1; ++row)
-        score += qryGau.valueAt(row, 1).toDouble();
+    for (int row = 1; row < judges - 1; ++row) score += qryGau.valueAt(row, 1).toDouble();
     if (judges > 0) {
         const QVariant lowest = qryGau.valueAt(0, 0);
         const QVariant highest = qryGau.valueAt(judges - 1, 0);
@@ -116,4 +124,6 @@ double Tdm::funcPunkteWertung6(int iId, bool bRittern) {
     return score;
 }
 
-double Tdm::funcPunkteRitternAlle(int iTeilRittern_id) { return totalOfMarks(*this, markSource(true), iTeilRittern_id); }
+double Tdm::funcPunkteRitternAlle(int iTeilRittern_id) {
+    return totalOfMarks(*this, markSource(true), iTeilRittern_id);
+}

@@ -26,8 +26,7 @@ void execScript(Query& query, const QString& sql) {
 namespace {
 // Char columns are padded with blanks; the padding is not part of the text.
 QString withoutPadding(QString text) {
-    while (text.endsWith(' '))
-        text.chop(1);
+    while (text.endsWith(' ')) text.chop(1);
     return text;
 }
 }  // namespace
@@ -50,11 +49,14 @@ bool sumMethod(Tdm& dm, int iGrId) {
 double methodScore(Tdm& dm, const MarkSource& source, int iId, bool sum) {
     const QString first = sum ? QStringLiteral("select COALESCE(SUM(Wertung),0)")
                               : QStringLiteral("select COALESCE(ROUND(AVG(Wertung),1),0)");
-    return selectValue(dm.qry, first + QStringLiteral("\nfrom %1 where %2=%3").arg(source.table, source.key).arg(iId))
+    return selectValue(dm.qry,
+                       first + QStringLiteral("\nfrom %1 where %2=%3").arg(source.table, source.key).arg(iId))
         .toDouble();
 }
 
-double totalOfMarks(Tdm& dm, const MarkSource& source, int iId) { return methodScore(dm, source, iId, true); }
+double totalOfMarks(Tdm& dm, const MarkSource& source, int iId) {
+    return methodScore(dm, source, iId, true);
+}
 
 void runAsOneUnit(Tdm& dm, const std::function<void()>& work) {
     if (dm.Db.inTransaction()) {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-double roundTo10Decimals(double x) { return std::round(x * 1e10) / 1e10; }
+double roundTo10Decimals(double x) {
+    return std::round(x * 1e10) / 1e10;
+}
 
 SevenSlotResult applySevenJudgeRule(const std::array<double, 7>& marks) {
     SevenSlotResult result;
@@ -11,8 +13,7 @@ SevenSlotResult applySevenJudgeRule(const std::array<double, 7>& marks) {
     result.counts[6] = false;
 
     double middle = 0.0;
-    for (int s = 1; s <= 5; ++s)
-        middle += marks[s];
+    for (int s = 1; s <= 5; ++s) middle += marks[s];
     double mean = roundTo10Decimals(middle / 5);
     double dLow = roundTo10Decimals(mean - marks[1]);
     double dHigh = roundTo10Decimals(marks[5] - mean);
@@ -20,8 +21,7 @@ SevenSlotResult applySevenJudgeRule(const std::array<double, 7>& marks) {
         // Both ends of the middle five lie equally far from the mean: the average of all seven
         // decides, by moving the mean 0.01 towards it (upwards when they are equal).
         double all = 0.0;
-        for (double mark : marks)
-            all += mark;
+        for (double mark : marks) all += mark;
         const double average7 = all / 7;
         mean += mean > average7 ? -0.01 : 0.01;
         dLow = mean - marks[1];

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-QString oneDecimalText(double value) { return QString::number(std::round(value * 10) / 10, 'f', 1); }
+QString oneDecimalText(double value) {
+    return QString::number(std::round(value * 10) / 10, 'f', 1);
+}
 
 std::vector<int> carriedPositions(const std::vector<double>& results) {
     const int count = int(results.size());
@@ -31,10 +33,11 @@ std::vector<int> carriedPositions(const std::vector<double>& results) {
 
 void Tdm::procAuswertenRittern(int iTeilnehmer_Rittern_id) {
     runAsOneUnit(*this, [&] {
-        const int group = selectValue(qry, QStringLiteral("select t.Gruppe_id from Teilnehmer_Rittern tr, Teilnehmer t "
-                                                          "where tr.Teilnehmer_id=t.id and tr.id=%1")
-                                               .arg(iTeilnehmer_Rittern_id))
-                              .toInt();
+        const int group =
+            selectValue(qry, QStringLiteral("select t.Gruppe_id from Teilnehmer_Rittern tr, Teilnehmer t "
+                                            "where tr.Teilnehmer_id=t.id and tr.id=%1")
+                                 .arg(iTeilnehmer_Rittern_id))
+                .toInt();
         const int judges = funcGetAnzRichter(group);
         double result;
         double total;
@@ -46,9 +49,10 @@ void Tdm::procAuswertenRittern(int iTeilnehmer_Rittern_id) {
             result = methodScore(*this, markSource(true), iTeilnehmer_Rittern_id, sumMethod(*this, group));
             total = result;
         }
-        execScript(qryUpdate, QStringLiteral("update Teilnehmer_Rittern set Wertung = %1, WertungAlle=%2 where id=%3")
-                                  .arg(sqlNumber(result), sqlNumber(total))
-                                  .arg(iTeilnehmer_Rittern_id));
+        execScript(qryUpdate,
+                   QStringLiteral("update Teilnehmer_Rittern set Wertung = %1, WertungAlle=%2 where id=%3")
+                       .arg(sqlNumber(result), sqlNumber(total))
+                       .arg(iTeilnehmer_Rittern_id));
     });
 }
 
@@ -62,8 +66,7 @@ std::vector<int> TieBreak::tiedPlaces(int iGrId, int iAnzRitter) {
     q.open();
     std::vector<int> places;
     if (!q.isEmpty() && q.valueAt(0, 0).toInt() != 0)
-        for (int row = 0; row < q.recordCount(); ++row)
-            places.push_back(q.valueAt(row, 0).toInt());
+        for (int row = 0; row < q.recordCount(); ++row) places.push_back(q.valueAt(row, 0).toInt());
     q.close();
     return places;
 }
@@ -99,15 +102,15 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
         // Walk the list in runs of neighbours equal in score and total. A lone candidate at the head
         // is settled: it leaves the list and the walk starts again at the new head.
         std::vector<int> list(all.size());
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i] = int(i);
+        for (size_t i = 0; i < list.size(); ++i) list[i] = int(i);
         int place = 1;
         int position = 0;
         size_t head = 0;
         while (head < list.size()) {
             const TieBreakCandidate& first = all[list[head]];
             size_t end = head + 1;
-            while (end < list.size() && all[list[end]].score == first.score && all[list[end]].total == first.total)
+            while (end < list.size() && all[list[end]].score == first.score &&
+                   all[list[end]].total == first.total)
                 ++end;
             TieBreakRun run{place, {}};
             for (size_t k = head; k < end; ++k) {
@@ -145,11 +148,12 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
             m_dm.procPlaetzeEintragen(analysis.completedFrom, iGrId);
         }
 
-        analysis.hasEntries = selectValue(m_dm.qry, QStringLiteral("select Count(r.id) from Teilnehmer_Rittern r, "
-                                                                   "Teilnehmer t where r.Teilnehmer_id=t.id and "
-                                                                   "t.Gruppe_id=%1")
-                                                        .arg(iGrId))
-                                  .toInt() > 0;
+        analysis.hasEntries =
+            selectValue(m_dm.qry, QStringLiteral("select Count(r.id) from Teilnehmer_Rittern r, "
+                                                 "Teilnehmer t where r.Teilnehmer_id=t.id and "
+                                                 "t.Gruppe_id=%1")
+                                      .arg(iGrId))
+                .toInt() > 0;
         if (iAnzRitter <= 0)
             return;
         analysis.places = tiedPlaces(iGrId, iAnzRitter);
@@ -171,32 +175,37 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
 std::vector<RepetitionEntry> TieBreak::repetitionEntries(int iGrId, int iPlatz, int iWiederholung) {
     Query& q = m_dm.qryAw;
     q.close();
-    q.setSql(QStringLiteral("select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
-                            "from Teilnehmer_Rittern r, Teilnehmer t "
-                            "where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 and r.Platz=%2 and r.Wiederholung=%3 "
-                            "order by 3 desc,t.Nr")
-                 .arg(iGrId)
-                 .arg(iPlatz)
-                 .arg(iWiederholung));
+    q.setSql(
+        QStringLiteral("select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
+                       "from Teilnehmer_Rittern r, Teilnehmer t "
+                       "where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 and r.Platz=%2 and r.Wiederholung=%3 "
+                       "order by 3 desc,t.Nr")
+            .arg(iGrId)
+            .arg(iPlatz)
+            .arg(iWiederholung));
     q.open();
     std::vector<RepetitionEntry> entries;
     for (int row = 0; row < q.recordCount(); ++row) {
         const double result = q.valueAt(row, 2).toDouble();
-        entries.push_back({q.valueAt(row, 0).toInt(), q.valueAt(row, 1).toInt(), result, oneDecimalText(result)});
+        entries.push_back(
+            {q.valueAt(row, 0).toInt(), q.valueAt(row, 1).toInt(), result, oneDecimalText(result)});
     }
     q.close();
     return entries;
 }
 
 int TieBreak::createEntry(int iGrId, int participantId, int iPlatz, int iWiederholung) {
-    execScript(m_dm.qryUpdate,
-               QStringLiteral("insert into Teilnehmer_Rittern (Teilnehmer_id,Platz,Wiederholung) values (%1,%2,%3)")
-                   .arg(participantId)
-                   .arg(iPlatz)
-                   .arg(iWiederholung));
+    execScript(
+        m_dm.qryUpdate,
+        QStringLiteral("insert into Teilnehmer_Rittern (Teilnehmer_id,Platz,Wiederholung) values (%1,%2,%3)")
+            .arg(participantId)
+            .arg(iPlatz)
+            .arg(iWiederholung));
     const int entryId = int(m_dm.qryUpdate.lastAutoInc());
 
-    const int rounds = selectValue(m_dm.qry, QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGrId)).toInt();
+    const int rounds =
+        selectValue(m_dm.qry, QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGrId))
+            .toInt();
     Query& judges = m_dm.qryAw;
     judges.close();
     judges.setSql(QStringLiteral("select Richter_id from Gruppe_Richter where Gruppe_id=%1").arg(iGrId));
@@ -204,10 +213,12 @@ int TieBreak::createEntry(int iGrId, int participantId, int iPlatz, int iWiederh
     QString script;
     for (int round = 1; round <= rounds; ++round)
         for (int row = 0; row < judges.recordCount(); ++row)
-            script += QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id,Richter_id,Durchgang) values (%1,%2,%3);\n")
-                          .arg(entryId)
-                          .arg(judges.valueAt(row, 0).toInt())
-                          .arg(round);
+            script +=
+                QStringLiteral(
+                    "insert into Rittern (Teilnehmer_Rittern_id,Richter_id,Durchgang) values (%1,%2,%3);\n")
+                    .arg(entryId)
+                    .arg(judges.valueAt(row, 0).toInt())
+                    .arg(round);
     judges.close();
     if (!script.isEmpty())
         execScript(m_dm.qryUpdate, script);
@@ -254,8 +265,7 @@ RepetitionDecision TieBreak::decideRepetition(int iGrId, int iPlatz, int iWieder
 
         decision.entries = repetitionEntries(iGrId, iPlatz, iWiederholung);
         std::vector<double> sorted;
-        for (const RepetitionEntry& e : decision.entries)
-            sorted.push_back(e.result);
+        for (const RepetitionEntry& e : decision.entries) sorted.push_back(e.result);
         decision.newRepetition = iWiederholung + 1;
         for (int position : carriedPositions(sorted)) {
             const int participant = decision.entries[position].participantId;

@@ -65,7 +65,7 @@ std::vector<int> carriedPositions(const std::vector<double>& results);
 // The tie-break steps of a group: which places to dance off, whether a place needs a further
 // repetition, and the tie-break values that placement uses as third ranking key.
 class TieBreak {
-public:
+  public:
     explicit TieBreak(Tdm& dm) : m_dm(dm) {}
 
     // For group iGrId and the event's number of places decided by tie-break (AnzRitter): writes the
@@ -78,7 +78,7 @@ public:
     // Stores `Teilnehmer`.`Rittern` for every participant with entries for the place.
     void storeTieBreakValues(int iGrId, int iPlatz);
 
-private:
+  private:
     std::vector<int> tiedPlaces(int iGrId, int iAnzRitter);
     std::vector<RepetitionEntry> repetitionEntries(int iGrId, int iPlatz, int iWiederholung);
     int createEntry(int iGrId, int participantId, int iPlatz, int iWiederholung);

@@ -14,7 +14,7 @@ struct Ranked {
 }  // namespace
 
 class PlacementTest : public ScoringTest {
-protected:
+  protected:
     // Stores the rows (in an order other than the ranking), places them and checks every row.
     void expectPlaces(int judges, const std::vector<Ranked>& rows, int fromPlace = 1) {
         const int group = addGroup(addEvent(), judges);
@@ -25,8 +25,9 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE("row " + std::to_string(i));
             EXPECT_EQ(place(ids[i]), rows[i].place);
-            EXPECT_EQ(scalar(QStringLiteral("select AnzeigeAlle from Teilnehmer where id=%1").arg(ids[i])).toBool(),
-                      rows[i].marked);
+            EXPECT_EQ(
+                scalar(QStringLiteral("select AnzeigeAlle from Teilnehmer where id=%1").arg(ids[i])).toBool(),
+                rows[i].marked);
         }
     }
 };
@@ -42,8 +43,7 @@ TEST_F(PlacementTest, RanksByScoreThenTotalThenTieBreakAndMarksEqualScoresWithSi
     std::vector<Ranked> sixJudges = example;
     expectPlaces(6, sixJudges);
     std::vector<Ranked> threeJudges = example;
-    for (Ranked& r : threeJudges)
-        r.marked = false;
+    for (Ranked& r : threeJudges) r.marked = false;
     expectPlaces(3, threeJudges);
 
     // Competition ranking with the tie-break value as third key; an empty one ranks as 0.

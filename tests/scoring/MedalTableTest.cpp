@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class MedalTableTest : public ScoringTest {
-protected:
+  protected:
     int placed(int group, int place, const QString& club, bool withdrawn = false) {
         const int participant = addParticipant(group, 0, club, withdrawn);
         exec(QStringLiteral("update Teilnehmer set Platz=%1 where id=%2").arg(place).arg(participant));
@@ -15,8 +15,9 @@ protected:
     // "club: Platz1 Platz2 Platz3 Anzahl Punkte" per row of the event, by club.
     QStringList table() {
         QStringList rows;
-        Statement rowsOf(dm().Db, QStringLiteral("select Verein_id, Platz1, Platz2, Platz3, Anzahl, Punkte, "
-                                                 "Veranstaltung_id from tmpMedallienspiegel order by Verein_id"));
+        Statement rowsOf(dm().Db,
+                         QStringLiteral("select Verein_id, Platz1, Platz2, Platz3, Anzahl, Punkte, "
+                                        "Veranstaltung_id from tmpMedallienspiegel order by Verein_id"));
         while (rowsOf.step())
             rows << QStringLiteral("%1@%7: %2 %3 %4 %5 %6")
                         .arg(rowsOf.value(0).toInt())
@@ -30,7 +31,6 @@ protected:
     }
 };
 
-
 TEST_F(MedalTableTest, CountsFirstToThirdPlacesPerClubOverAllGroups) {
     const int x = addClub("X"), y = addClub("Y"), z = addClub("Z");
     const QString X = QString::number(x), Y = QString::number(y), Z = QString::number(z);
@@ -40,7 +40,7 @@ TEST_F(MedalTableTest, CountsFirstToThirdPlacesPerClubOverAllGroups) {
         const int buam = addGroup(event, 3);
         const int dirndl = addGroup(event, 3);
         placed(buam, 1, X);
-        placed(buam, 1, X);  // a shared first place counts for each
+        placed(buam, 1, X);        // a shared first place counts for each
         placed(buam, 3, X, true);  // withdrawn, but holding the place
         placed(dirndl, 2, Y);
         placed(dirndl, 4, Z);

@@ -16,8 +16,14 @@ struct SevenCase {
 
 const SevenCase kSevenCases[] = {
     {"upper end nearer the mean", {9.5, 8.0, 10.0, 9.0, 8.5, 9.5, 9.0}, 37.0, {8.0, 8.5, 10.0}},
-    {"equal ends, five-mark mean above the seven-mark average", {9.8, 8.5, 6.0, 9.5, 9.0, 9.5, 8.5}, 35.5, {6.0, 9.5, 9.8}},
-    {"equal ends, five-mark mean below the seven-mark average", {10.0, 8.5, 9.5, 8.5, 9.0, 8.5, 9.5}, 36.5, {8.5, 8.5, 10.0}},
+    {"equal ends, five-mark mean above the seven-mark average",
+     {9.8, 8.5, 6.0, 9.5, 9.0, 9.5, 8.5},
+     35.5,
+     {6.0, 9.5, 9.8}},
+    {"equal ends, five-mark mean below the seven-mark average",
+     {10.0, 8.5, 9.5, 8.5, 9.0, 8.5, 9.5},
+     36.5,
+     {8.5, 8.5, 10.0}},
     {"seven equal marks", {8.0, 8.0, 8.0, 8.0, 8.0, 8.0, 8.0}, 32.0, {8.0, 8.0, 8.0}},
     {"fewer than seven marks: the missing ones are zeros above the highest", {9.0, 8.0, 8.5}, 17.5, {8.0}},
     {"no marks", {}, 0.0, {}},
@@ -36,7 +42,8 @@ TEST_F(ScoringTest, SevenJudgeRuleDropsTheExtremesAndTheMarkFurthestFromTheMean)
         addMarks(group, participant, c.marks);
         EXPECT_DOUBLE_EQ(dm().funcPunkteWertung7(participant, false), c.score);
         EXPECT_EQ(notCounting("Wertung", "Teilnehmer_id", participant), c.dropped);
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung where Teilnehmer_id=%1 and gewertet").arg(participant))
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung where Teilnehmer_id=%1 and gewertet")
+                             .arg(participant))
                       .toInt(),
                   int(c.marks.size() - c.dropped.size()));
     }
@@ -83,7 +90,8 @@ TEST_F(ScoringTest, SevenJudgeRuleRefusesMarksOfMoreThanSevenJudges) {
         dm().funcPunkteWertung7(participant, false);
         FAIL();
     } catch (const SqlError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("mehr als sieben Preisrichtern"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("mehr als sieben Preisrichtern")))
+            << e.text().toStdString();
     }
 }
 
@@ -118,8 +126,8 @@ TEST_F(ScoringTest, OtherJudgeCountsScoreBySumOrRoundedAverage) {
     } const cases[] = {
         {"Summe", {8.0, 8.5, 9.0}, {}, 25.5},
         {"Durchschnitt", {8.0, 8.5, 9.0}, {}, 8.5},
-        {"summe", {8.0, 8.5, 9.0}, {}, 8.5},  // the method text is compared exactly
-        {"Durchschnitt", {8.1, 8.2}, {}, 8.2},  // 8.15: half away from zero
+        {"summe", {8.0, 8.5, 9.0}, {}, 8.5},                      // the method text is compared exactly
+        {"Durchschnitt", {8.1, 8.2}, {}, 8.2},                    // 8.15: half away from zero
         {"Durchschnitt", {8.0, 9.0, 9.0}, {7.0, 7.0, 7.0}, 7.8},  // over all marks, not per judge
         {"Summe", {}, {}, 0.0},
         {"Durchschnitt", {}, {}, 0.0},
@@ -133,11 +141,10 @@ TEST_F(ScoringTest, OtherJudgeCountsScoreBySumOrRoundedAverage) {
         dm().procAuswertung(group);
         EXPECT_DOUBLE_EQ(score(participant), c.score);
         double total = 0;
-        for (double m : c.round1)
-            total += m;
-        for (double m : c.round2)
-            total += m;
-        EXPECT_NEAR(real(QStringLiteral("select WertungAlle from Teilnehmer where id=%1").arg(participant)), total, 1e-9);
+        for (double m : c.round1) total += m;
+        for (double m : c.round2) total += m;
+        EXPECT_NEAR(real(QStringLiteral("select WertungAlle from Teilnehmer where id=%1").arg(participant)),
+                    total, 1e-9);
         // The flags are left alone.
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung where gewertet")).toInt(), 0);
     }

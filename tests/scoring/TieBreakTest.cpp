@@ -24,7 +24,12 @@ const AnalysisCase kAnalysisCases[] = {
     {3, {{'A', 30, 60}, {'B', 28, 55}, {'C', 28, 55}, {'D', 25, 50}}, "B2 C2", 4, "A1 B2 C2 D4", {2}},
     {3, {{'A', 30, 60}, {'B', 30, 60}, {'C', 28, 55}, {'D', 27, 50}}, "A1 B1", 3, "A1 B1 C3 D4", {1}},
     {3, {{'A', 30, 60}, {'B', 30, 60}, {'C', 30, 60}, {'D', 27, 50}}, "A1 B1 C1", 2, "A1 B1 C1 D4", {1}},
-    {3, {{'A', 30, 60}, {'B', 30, 60}, {'C', 28, 55}, {'D', 28, 55}}, "A1 B1 C2 D2", 3, "A1 B1 C3 D3", {1, 3}},
+    {3,
+     {{'A', 30, 60}, {'B', 30, 60}, {'C', 28, 55}, {'D', 28, 55}},
+     "A1 B1 C2 D2",
+     3,
+     "A1 B1 C3 D3",
+     {1, 3}},
     {3, {{'A', 30, 60}, {'B', 28, 56}, {'C', 28, 55}, {'D', 25, 50}}, "", 0, "A1 B2 C3 D4", {}},
     {2, {{'A', 30, 60}, {'B', 28, 56}, {'C', 28, 55}, {'D', 28, 55}}, "C3 D3", 4, "A1 B2 C3 D3", {}},
     {5,
@@ -33,7 +38,12 @@ const AnalysisCase kAnalysisCases[] = {
      4,
      "B1 C1 D2 E4 F4 G6",
      {1, 4}},
-    {3, {{'A', 30, 60}, {'B', 28, 55}, {'C', 26, 50}, {'D', 26, 50}, {'E', 20, 40}}, "C3 D3", 5, "A1 B2 C3 D3 E5", {3}},
+    {3,
+     {{'A', 30, 60}, {'B', 28, 55}, {'C', 26, 50}, {'D', 26, 50}, {'E', 20, 40}},
+     "C3 D3",
+     5,
+     "A1 B2 C3 D3 E5",
+     {3}},
     // A tie in the score alone is no candidate run, but takes the next participant in.
     {1, {{'A', 30, 60}, {'B', 30, 59}, {'C', 20, 40}}, "", 0, "A1 B2 C3", {}},
 };
@@ -41,7 +51,7 @@ const AnalysisCase kAnalysisCases[] = {
 }  // namespace
 
 class TieBreakTest : public ScoringTest {
-protected:
+  protected:
     int group = 0;
     std::map<char, int> ids;
     std::map<int, char> names;
@@ -71,7 +81,8 @@ TEST_F(TieBreakTest, AnalysisWritesProvisionalPlacesAndListsThePlacesToDanceOff)
         const TieBreakAnalysis analysis = TieBreak(dm()).analyse(group, c.n);
         std::string provisional;
         for (const TieBreakCandidate& p : analysis.provisional)
-            provisional += (provisional.empty() ? "" : " ") + std::string(1, names[p.participantId]) + std::to_string(p.place);
+            provisional += (provisional.empty() ? "" : " ") + std::string(1, names[p.participantId]) +
+                           std::to_string(p.place);
         EXPECT_EQ(provisional, c.provisional);
         EXPECT_EQ(analysis.completedFrom, c.completedFrom);
         EXPECT_EQ(placesText(), c.places);
@@ -135,17 +146,12 @@ TEST(TieBreakCarry, CarriesTheFirstRunOfEqualResults) {
         std::vector<double> results;
         std::vector<int> carried;
     } cases[] = {
-        {{20, 20}, {0, 1}},
-        {{20, 19, 19}, {1, 2}},
-        {{20, 20, 18, 18}, {0, 1}},
-        {{20, 20, 20}, {0, 1, 2}},
-        {{20, 19, 18}, {1}},
-        {{20}, {0}},
-        {{20.0, 19.96}, {0}},
-        {{}, {}},
+        {{20, 20}, {0, 1}},         {{20, 19, 19}, {1, 2}},
+        {{20, 20, 18, 18}, {0, 1}}, {{20, 20, 20}, {0, 1, 2}},
+        {{20, 19, 18}, {1}},        {{20}, {0}},
+        {{20.0, 19.96}, {0}},       {{}, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(carriedPositions(c.results), c.carried);
+    for (const auto& c : cases) EXPECT_EQ(carriedPositions(c.results), c.carried);
     EXPECT_EQ(oneDecimalText(19.96), QStringLiteral("20.0"));
     EXPECT_EQ(oneDecimalText(19.95), QStringLiteral("20.0"));
     EXPECT_EQ(oneDecimalText(19.94), QStringLiteral("19.9"));
@@ -188,12 +194,14 @@ TEST_F(TieBreakTest, RepetitionDecisionComparesOneDecimalAndCarriesExactlyEqualE
         EXPECT_EQ(decision.repeat, c.repeat);
         std::vector<int> carried;
         for (int id : decision.carriedParticipantIds)
-            carried.push_back(int(std::find(participants.begin(), participants.end(), id) - participants.begin()) + 1);
+            carried.push_back(
+                int(std::find(participants.begin(), participants.end(), id) - participants.begin()) + 1);
         EXPECT_EQ(carried, c.carried);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from Teilnehmer_Rittern")).toInt() - entriesBefore,
                   int(c.carried.size()));
         for (int entry : decision.newEntryIds) {
-            EXPECT_EQ(scalar(QStringLiteral("select Wiederholung || '/' || Platz from Teilnehmer_Rittern where id=%1")
+            EXPECT_EQ(scalar(QStringLiteral(
+                                 "select Wiederholung || '/' || Platz from Teilnehmer_Rittern where id=%1")
                                  .arg(entry))
                           .toString(),
                       QStringLiteral("2/%1").arg(c.place));
@@ -203,8 +211,9 @@ TEST_F(TieBreakTest, RepetitionDecisionComparesOneDecimalAndCarriesExactlyEqualE
                                  .arg(entry))
                           .toInt(),
                       6);
-            EXPECT_EQ(scalar(QStringLiteral("select count(distinct Richter_id) || '/' || max(Durchgang) from Rittern "
-                                            "where Teilnehmer_Rittern_id=%1")
+            EXPECT_EQ(scalar(QStringLiteral(
+                                 "select count(distinct Richter_id) || '/' || max(Durchgang) from Rittern "
+                                 "where Teilnehmer_Rittern_id=%1")
                                  .arg(entry))
                           .toString(),
                       QStringLiteral("3/2"));
@@ -234,25 +243,31 @@ TEST_F(ScoringTest, TieBreakEntryResultFollowsTheGroupsJudgeCount) {
     const int entry7 = addEntry(addParticipant(seven), 1, 1);
     addEntryMarks(seven, entry7, {9.5, 8.0, 10.0, 9.0, 8.5, 9.5, 9.0});
     dm().procAuswertenRittern(entry7);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry7)), 37.0);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry7)), 63.5);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry7)),
+                     37.0);
+    EXPECT_DOUBLE_EQ(
+        real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry7)), 63.5);
 
     const int six = addGroup(addEvent(), 6);
     const int entry6 = addEntry(addParticipant(six), 1, 1);
     addEntryMarks(six, entry6, {9.0, 8.0, 10.0, 8.5, 9.5, QVariant()});
     dm().procAuswertenRittern(entry6);
     // Totals: empty(0) 8.0 8.5 9.0 9.5 10.0
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry6)), 35.0);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry6)), 45.0);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry6)),
+                     35.0);
+    EXPECT_DOUBLE_EQ(
+        real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry6)), 45.0);
 
     for (const auto& [method, expected] : {std::pair{"Summe", 17.5}, std::pair{"Durchschnitt", 8.8}}) {
         const int three = addGroup(addEvent(QString::fromLatin1(method)), 3);
         const int entry = addEntry(addParticipant(three), 1, 1);
         addEntryMarks(three, entry, {8.5, QVariant(), 9.0});  // the empty mark is left out
         dm().procAuswertenRittern(entry);
-        EXPECT_DOUBLE_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry)), expected);
-        EXPECT_DOUBLE_EQ(real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry)),
-                         expected);
+        EXPECT_DOUBLE_EQ(
+            real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry)), expected);
+        EXPECT_DOUBLE_EQ(
+            real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry)),
+            expected);
     }
 }
 
@@ -274,7 +289,8 @@ TEST_F(ScoringTest, TieBreakValuesAddOrAverageTheResultsOfEveryRepetition) {
         EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(a)), first);
         EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(b)), second);
         EXPECT_TRUE(scalar(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(other)).isNull());
-        EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(unmarked)), 7.0);
+        EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(unmarked)),
+                         7.0);
     }
 }
 
