@@ -71,6 +71,46 @@ std::vector<int> TieBreak::tiedPlaces(int iGrId, int iAnzRitter) {
     return places;
 }
 
+namespace {
+
+// Walks the candidates in runs of neighbours equal in score and total, giving each run a
+// provisional place, and leaves in `list` the candidates still to be decided. A lone candidate at
+// the head is settled: it leaves the list and the walk starts again at the new head. Returns the
+// place counter at the end.
+int walkRuns(TieBreakAnalysis& analysis, std::vector<int>& list, int iAnzRitter) {
+    std::vector<TieBreakCandidate>& all = analysis.candidates;
+    list.resize(all.size());
+    for (size_t i = 0; i < list.size(); ++i) list[i] = int(i);
+    int place = 1;
+    int position = 0;
+    size_t head = 0;
+    while (head < list.size()) {
+        const TieBreakCandidate& first = all[list[head]];
+        size_t end = head + 1;
+        while (end < list.size() && all[list[end]].score == first.score &&
+               all[list[end]].total == first.total)
+            ++end;
+        TieBreakRun run{place, {}};
+        for (size_t k = head; k < end; ++k) {
+            all[list[k]].place = place;
+            run.participantIds.push_back(all[list[k]].participantId);
+        }
+        analysis.runs.push_back(run);
+        position += int(end - head);
+        if (position < iAnzRitter)
+            ++place;
+        if (end - head == 1 && head == 0) {
+            list.erase(list.begin());
+            position = 0;
+        } else {
+            head = end;
+        }
+    }
+    return place;
+}
+
+}  // namespace
+
 TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
     TieBreakAnalysis analysis;
     runAsOneUnit(m_dm, [&] {
@@ -99,35 +139,8 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
         }
         q.close();
 
-        // Walk the list in runs of neighbours equal in score and total. A lone candidate at the head
-        // is settled: it leaves the list and the walk starts again at the new head.
-        std::vector<int> list(all.size());
-        for (size_t i = 0; i < list.size(); ++i) list[i] = int(i);
-        int place = 1;
-        int position = 0;
-        size_t head = 0;
-        while (head < list.size()) {
-            const TieBreakCandidate& first = all[list[head]];
-            size_t end = head + 1;
-            while (end < list.size() && all[list[end]].score == first.score &&
-                   all[list[end]].total == first.total)
-                ++end;
-            TieBreakRun run{place, {}};
-            for (size_t k = head; k < end; ++k) {
-                all[list[k]].place = place;
-                run.participantIds.push_back(all[list[k]].participantId);
-            }
-            analysis.runs.push_back(run);
-            position += int(end - head);
-            if (position < iAnzRitter)
-                ++place;
-            if (end - head == 1 && head == 0) {
-                list.erase(list.begin());
-                position = 0;
-            } else {
-                head = end;
-            }
-        }
+        std::vector<int> list;
+        const int place = walkRuns(analysis, list, iAnzRitter);
 
         if (!list.empty()) {
             if (list.size() >= 2) {
