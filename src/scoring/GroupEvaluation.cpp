@@ -93,8 +93,8 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
             previousId = id;
         }
 
-        // Participants whom a tie-break left exactly equal get the total of all their tie-break
-        // marks as tie-break value; it separates them at the next evaluation.
+        // Participants whom a tie-break left exactly equal get the total of all marks of their latest
+        // tie-break entry as tie-break value; it separates them at the next evaluation.
         participants.setIndexName(QStringLiteral("PLATZ"));
         int previousPlace = 0;
         double previousTieBreak = 0.0;
@@ -109,8 +109,8 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
                 for (int participant : {previousId, id})
                     script += QStringLiteral(
                                   "update Teilnehmer set Rittern=\n"
-                                  "(select SUM(tr.WertungAlle) from Teilnehmer_Rittern tr where "
-                                  "tr.Teilnehmer_id=%1)\n"
+                                  "(select tr.WertungAlle from Teilnehmer_Rittern tr where "
+                                  "tr.Teilnehmer_id=%1 order by tr.id desc limit 1)\n"
                                   "where id=%1 and exists "
                                   "(select 1 from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1);\n")
                                   .arg(participant);

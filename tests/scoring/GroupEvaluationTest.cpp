@@ -137,16 +137,16 @@ TEST_F(ScoringTest, TieBreakTotalsSeparateParticipantsLeftEqualByATieBreak) {
     addEntry(b, 1, 2, 20.0, 34.0);
 
     dm().procAuswertung(group);
-    // Still sharing place 1; the totals of all their tie-break marks become their tie-break values.
+    // Still sharing place 1: the totals of their latest entries become their tie-break values.
     EXPECT_EQ(place(a), 1);
     EXPECT_EQ(place(b), 1);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(a)), 67.5);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(b)), 68.0);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(a)), 34.5);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(b)), 34.0);
     EXPECT_TRUE(scalar(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(c)).isNull());
 
     dm().procAuswertung(group);
-    EXPECT_EQ(place(b), 1);
-    EXPECT_EQ(place(a), 2);
+    EXPECT_EQ(place(a), 1);
+    EXPECT_EQ(place(b), 2);
     EXPECT_EQ(place(c), 3);
     // The participants table object is left unfiltered on its index PLATZ.
     EXPECT_TRUE(dm().tbl_Teilnehmer.filter().isEmpty());
