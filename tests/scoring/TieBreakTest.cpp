@@ -176,6 +176,7 @@ const DecisionCase kDecisionCases[] = {
     {"an entry without marks stays out", 2, 3, {20.0, QVariant()}, false, {}},
     {"an entry without marks stays out, place N", 3, 3, {0.0, 20.0}, false, {}},
     {"no results at all", 1, 3, {QVariant(), QVariant()}, false, {}},
+    {"no place is decided by tie-break", 1, 0, {20.0, 20.0}, false, {}},
 };
 
 }  // namespace
