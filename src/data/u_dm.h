@@ -62,6 +62,27 @@ public:
     // --- services: checks and lookups, pictures in Blob columns (u_dm.cpp) ---
 
     // --- scoring operations (src/scoring/) ---
+    Query qryGau{Db};
+    Query qryAw{Db};
+    Query qryUpdate{Db};
+
+    // Number of judges assigned to the group.
+    int funcGetAnzRichter(int iGrpId);
+    // Score of a participant (bRittern false) or of a tie-break entry (true) by the seven-judge and
+    // six-judge rules; both set `gewertet` of the marks.
+    double funcPunkteWertung7(int iId, bool bRittern);
+    double funcPunkteWertung6(int iId, bool bRittern);
+    // Total of all marks of a tie-break entry.
+    double funcPunkteRitternAlle(int iTeilRittern_id);
+    // Scores, totals and places of the whole group, as one unit of work.
+    void procAuswertung(int iGrId);
+    // Places from the stored scores; only places from iAbPlatz on are written.
+    void procPlaetzeEintragen(int iAbPlatz, int iGrId);
+    void procSetAnzeigeAlle(int iId, int iId1);
+    // Result and total of one tie-break entry.
+    void procAuswertenRittern(int iTeilnehmer_Rittern_id);
+    // Rebuilds tmpMedallienspiegel for the current event.
+    void procMedallienspiegel();
 
 signals:
     // A guarded step failed; the start-up went on. The text is for an error box.
