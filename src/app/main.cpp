@@ -1,38 +1,30 @@
+#include "app/u_Main.h"
 #include "data/u_dm.h"
 #include "platform/desktop/ProgramFolder.h"
 #include "platform/sql/SqlError.h"
-
-#include <QApplication>
-#include <QLibraryInfo>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QTranslator>
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/Themes.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Oxlund"));
-    QApplication::setApplicationName(QStringLiteral("KranzlwettEx"));
+    Application app(argc, argv);
+    Application::setOrganizationName(QStringLiteral("Oxlund"));
+    Application::setApplicationName(QStringLiteral("KranzlwettEx"));
+    Application::loadGermanTranslations();
+    Themes::apply(QStringLiteral("Amakrits"));
 
-    QTranslator qtGerman;
-    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtGerman);
-
-    const QString folder = ProgramFolder::resolve(QApplication::applicationDirPath());
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("KranzlwettEx"));
-    window.resize(1024, 700);
-
+    const QString folder = ProgramFolder::resolve(Application::applicationDirPath());
+    // The data module's objects exist before the main window binds its lists to them; the
+    // database itself is opened after the window was created.
     Tdm dm(folder);
-    QObject::connect(&dm, &Tdm::errorRaised, &window,
-                     [&](const QString& text) { QMessageBox::critical(&window, QStringLiteral("Fehler"), text); });
+    Tfrm_Main frm_Main(dm);
+    QObject::connect(&dm, &Tdm::errorRaised, &frm_Main, [&](const QString& text) { Dialogs::error(&frm_Main, text); });
     try {
         dm.DataModuleCreate();
     } catch (const SqlError& e) {
-        QMessageBox::critical(&window, QStringLiteral("Fehler"), e.text());
+        Dialogs::error(&frm_Main, e.text());
     }
 
-    window.show();
-    return QApplication::exec();
+    frm_Main.show();
+    return Application::exec();
 }
