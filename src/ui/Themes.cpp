@@ -82,6 +82,14 @@ QPalette paletteOf(const Colours& c) {
     return p;
 }
 
+// The style's own palette, with disabled text dark enough to be read.
+QPalette plainPalette(const QStyle& style) {
+    QPalette p = style.standardPalette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor("#7f7f7f"));
+    return p;
+}
+
 QString& currentName() {
     static QString name;
     return name;
@@ -106,7 +114,7 @@ bool Themes::apply(const QString& name) {
     if (!style)
         return false;
     QApplication::setStyle(style);
-    QApplication::setPalette(theme ? paletteOf(theme->colours) : style->standardPalette());
+    QApplication::setPalette(theme ? paletteOf(theme->colours) : plainPalette(*style));
     currentName() = name;
     return true;
 }
