@@ -146,10 +146,9 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm)
     buildStyleMenu();
 }
 
-void Tfrm_Main::buildTopBar(QWidget* bar) {
+void Tfrm_Main::buildTopBar(QFrame* bar) {
+    m_topBar = bar;
     auto* layout = new QHBoxLayout(bar);
-    // The close button keeps 5 pixels to the right edge.
-    layout->setContentsMargins(4, 2, 5, 2);
     layout->setSpacing(2);
     sbtn_Back = imageButton(bar, QStringLiteral("sbtn_Back"), QStringLiteral("Previous"),
                             QStringLiteral("Zurück zur Übersicht"), 32);
@@ -562,6 +561,8 @@ int Tfrm_Main::groupRowCount(int listHeight, int pixelsPerInch) {
 }
 
 void Tfrm_Main::FormResize() {
+    // The close button keeps 5 pixels to the right edge of the top bar, whatever its frame.
+    m_topBar->layout()->setContentsMargins(4, 2, 5 - m_topBar->frameWidth(), 2);
     const int ppi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
     lst_Gruppe->setRowCount(groupRowCount(lst_Gruppe->height(), ppi));
 }

@@ -7,6 +7,7 @@
 class DataGrid;
 class PanelList;
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -55,7 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildTopBar(QWidget* bar);
+    void buildTopBar(QFrame* bar);
     QWidget* buildLeftPanel();
     QWidget* buildEventPanel();
     void buildStyleMenu();
@@ -69,6 +70,7 @@ private:
     Tdm& m_dm;
     bool m_eventOpen = false;
 
+    QFrame* m_topBar = nullptr;
     QToolButton* sbtn_Back = nullptr;
     QToolButton* sbtn_NewEvent = nullptr;
     QToolButton* sbtn_Open = nullptr;
