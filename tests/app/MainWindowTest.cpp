@@ -7,6 +7,7 @@
 #include "ui/Themes.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTest>
@@ -116,9 +117,16 @@ TEST_F(MainWindowTest, ChosenThemeIsMarkedAndBackAfterARestart) {
         marks += a->isChecked() ? 1 : 0;
     EXPECT_EQ(marks, 1);
     EXPECT_TRUE(amakrits->isChecked());
+    const QRect where = frm().geometry().translated(7, 5);
+    frm().setGeometry(where);
     restart();
     EXPECT_EQ(frm().sStyle, QStringLiteral("Amakrits"));
     EXPECT_EQ(Themes::current(), QStringLiteral("Amakrits"));
+    // The main window keeps its place directly under the organisation.
+    const QString stored = QStringLiteral("%1,%2,%3,%4")
+                               .arg(where.left()).arg(where.top()).arg(where.left() + where.width())
+                               .arg(where.top() + where.height());
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund")).value("NormPos").toString(), stored);
 }
 
 TEST_F(MainWindowTest, UnknownThemeInTheSettingsIsReportedAndTheCurrentOneStays) {
