@@ -89,7 +89,8 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm)
     setWindowFlags(Qt::Window);
     setWindowTitle(kCaption);
     setWindowIcon(IconCollection::icon(QStringLiteral("Start128")));
-    resize(1116, 788);
+    // The designed size, as far as the screen holds it.
+    resize(QSize(1116, 788).boundedTo(screen()->availableGeometry().size()));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
