@@ -128,11 +128,11 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm)
     body->addWidget(m_centre, 1);
     root->addLayout(body, 1);
 
-    for (Cursor* cursor : {static_cast<Cursor*>(&m_dm.tbl_Veranstaltung)}) {
-        connect(cursor, &Cursor::scrolled, this, &Tfrm_Main::procUpdateLockButton);
-        connect(cursor, &Cursor::rowChanged, this, &Tfrm_Main::procUpdateLockButton);
-        connect(cursor, &Cursor::rowsReset, this, &Tfrm_Main::procUpdateLockButton);
-    }
+    // The lock button always describes the current event, however the event list moved.
+    Table* events = &m_dm.tbl_Veranstaltung;
+    connect(events, &Cursor::scrolled, this, &Tfrm_Main::procUpdateLockButton);
+    connect(events, &Cursor::rowChanged, this, &Tfrm_Main::procUpdateLockButton);
+    connect(events, &Cursor::rowsReset, this, &Tfrm_Main::procUpdateLockButton);
     connect(&m_dm, &Tdm::GruppeAfterScroll, this, [this] {
         if (m_eventOpen)
             UpdateGruppe();
