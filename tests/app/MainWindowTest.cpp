@@ -122,6 +122,9 @@ TEST_F(MainWindowTest, ChosenThemeIsMarkedAndBackAfterARestart) {
     restart();
     EXPECT_EQ(frm().sStyle, QStringLiteral("Amakrits"));
     EXPECT_EQ(Themes::current(), QStringLiteral("Amakrits"));
+    dm().bMonitorCreated = true;  // showing the main window clears it
+    frm().show();
+    EXPECT_FALSE(dm().bMonitorCreated);
     // The main window keeps its place directly under the organisation.
     const QString stored = QStringLiteral("%1,%2,%3,%4")
                                .arg(where.left()).arg(where.top()).arg(where.left() + where.width())
