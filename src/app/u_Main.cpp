@@ -56,6 +56,15 @@ QString literal(const QVariant& value) {
     return value.toString();
 }
 
+// A theme menu item's caption without the accelerator mark a menu may have put in.
+QString themeName(const QAction& item) {
+    QString caption = item.text();
+    const qsizetype mark = caption.indexOf('&');
+    if (mark >= 0)
+        caption.remove(mark, 1);
+    return caption;
+}
+
 struct ToolButton {
     const char* name;
     const char* icon;
@@ -299,11 +308,9 @@ void Tfrm_Main::applyStyle(const QString& name) {
 void Tfrm_Main::mnu_StyleClick(QAction* item) {
     for (QAction* a : m_styleMenu->actions())
         a->setChecked(false);
-    QString caption = item->text();
-    caption.remove(caption.indexOf('&'), caption.contains('&') ? 1 : 0);
-    applyStyle(caption);
+    applyStyle(themeName(*item));
     for (QAction* a : m_styleMenu->actions())
-        a->setChecked(a->text().remove('&') == sStyle);
+        a->setChecked(themeName(*a) == sStyle);
     repaint();
 }
 
