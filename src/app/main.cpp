@@ -18,7 +18,8 @@ int main(int argc, char* argv[]) {
     // database itself is opened after the window was created.
     Tdm dm(folder);
     Tfrm_Main frm_Main(dm);
-    QObject::connect(&dm, &Tdm::errorRaised, &frm_Main, [&](const QString& text) { Dialogs::error(&frm_Main, text); });
+    QObject::connect(&dm, &Tdm::errorRaised, &frm_Main,
+                     [&](const QString& text) { Dialogs::error(&frm_Main, text); });
     try {
         dm.DataModuleCreate();
     } catch (const SqlError& e) {

@@ -31,7 +31,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("Kranzlwett");
 
-QToolButton* imageButton(QWidget* parent, const QString& name, const QString& icon, const QString& hint, int size) {
+QToolButton* imageButton(QWidget* parent, const QString& name, const QString& icon, const QString& hint,
+                         int size) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
@@ -43,7 +44,9 @@ QToolButton* imageButton(QWidget* parent, const QString& name, const QString& ic
 }
 
 // Round of the toolkit: to the nearest integer, halves to the even neighbour.
-int roundHalfEven(double value) { return int(std::nearbyint(value)); }
+int roundHalfEven(double value) {
+    return int(std::nearbyint(value));
+}
 
 // A value as it would stand in the statement text, for the record of a failed copy.
 QString literal(const QVariant& value) {
@@ -124,7 +127,8 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm)
                                                               {"AnzRichter", "Anzahl Richter"},
                                                               {"AnzRitter", "Plätze Rittern"}});
     grd_Veranstaltung->setRowStyle([this](int row) {
-        return DataGrid::RowStyle{m_dm.tbl_Veranstaltung.valueAt(row, QStringLiteral("Locked")).toBool(), false};
+        return DataGrid::RowStyle{m_dm.tbl_Veranstaltung.valueAt(row, QStringLiteral("Locked")).toBool(),
+                                  false};
     });
     grd_Veranstaltung->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction(QStringLiteral("Veranstaltung mit Gruppen kopieren..."), grd_Veranstaltung);
@@ -152,7 +156,8 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm)
     procBack();
     IniFile kw(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")));
     sStyle = Themes::current();
-    applyStyle(kw.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Wedgewood Light")));
+    applyStyle(
+        kw.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Wedgewood Light")));
     buildStyleMenu();
 }
 
@@ -170,8 +175,7 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
                             QStringLiteral("Veranstaltung für Änderungen sperren"), 32);
     sbtn_Close = imageButton(bar, QStringLiteral("sbtn_Close"), QStringLiteral("Close"),
                              QStringLiteral("Programm beenden"), 32);
-    for (QToolButton* b : {sbtn_Back, sbtn_NewEvent, sbtn_Open, sbtn_Lock})
-        layout->addWidget(b);
+    for (QToolButton* b : {sbtn_Back, sbtn_NewEvent, sbtn_Open, sbtn_Lock}) layout->addWidget(b);
     layout->addStretch(1);
     layout->addWidget(sbtn_Close);
     connect(sbtn_Back, &QToolButton::clicked, this, &Tfrm_Main::procBack);
@@ -196,7 +200,8 @@ QWidget* Tfrm_Main::buildLeftPanel() {
     auto* startLayout = new QVBoxLayout(start);
     auto* picture = new QLabel(start);
     picture->setObjectName(QStringLiteral("img_Start"));
-    picture->setPixmap(IconCollection::icon(QStringLiteral("Start128")).pixmap(QSize(128, 128), devicePixelRatioF()));
+    picture->setPixmap(
+        IconCollection::icon(QStringLiteral("Start128")).pixmap(QSize(128, 128), devicePixelRatioF()));
     picture->setAlignment(Qt::AlignCenter);
     auto* caption = new QLabel(QStringLiteral("Auswertung\nKranzlwett"), start);
     caption->setObjectName(QStringLiteral("lbl_Caption"));
@@ -260,14 +265,15 @@ QWidget* Tfrm_Main::buildEventPanel() {
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(1);
     for (const ToolButton& t : kToolBar)
-        tools->addWidget(imageButton(toolBar, QLatin1String(t.name), QLatin1String(t.icon), QString::fromUtf8(t.hint), 32));
+        tools->addWidget(imageButton(toolBar, QLatin1String(t.name), QLatin1String(t.icon),
+                                     QString::fromUtf8(t.hint), 32));
     tools->addStretch(1);
     layout->addWidget(toolBar);
     // The windows behind the other tool buttons are wired here when they land.
-    connect(toolBar->findChild<QToolButton*>(QStringLiteral("sbtn_NewParticipant")), &QToolButton::clicked, this,
-            &Tfrm_Main::procNewParticipant);
-    for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant", "sbtn_StartNumbers",
-                             "sbtn_ParticipantFromList"})
+    connect(toolBar->findChild<QToolButton*>(QStringLiteral("sbtn_NewParticipant")), &QToolButton::clicked,
+            this, &Tfrm_Main::procNewParticipant);
+    for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
+                             "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
 
     grd_Teilnehmer = new DataGrid(panel);
@@ -306,11 +312,9 @@ void Tfrm_Main::applyStyle(const QString& name) {
 }
 
 void Tfrm_Main::mnu_StyleClick(QAction* item) {
-    for (QAction* a : m_styleMenu->actions())
-        a->setChecked(false);
+    for (QAction* a : m_styleMenu->actions()) a->setChecked(false);
     applyStyle(themeName(*item));
-    for (QAction* a : m_styleMenu->actions())
-        a->setChecked(themeName(*a) == sStyle);
+    for (QAction* a : m_styleMenu->actions()) a->setChecked(themeName(*a) == sStyle);
     repaint();
 }
 
@@ -326,8 +330,9 @@ void Tfrm_Main::UpdateGruppe() {
                                                                 ? groups.value(QStringLiteral("id"))
                                                                 : QVariant());
     m_dm.qry_GrpTeiln.open();
-    grd_Teilnehmer->setDisplayFormat({QStringLiteral("Wertung"), QStringLiteral("Alle"), QStringLiteral("Rittern")},
-                                     QStringLiteral("0.0"));
+    grd_Teilnehmer->setDisplayFormat(
+        {QStringLiteral("Wertung"), QStringLiteral("Alle"), QStringLiteral("Rittern")},
+        QStringLiteral("0.0"));
 }
 
 void Tfrm_Main::procOpenEvent() {
@@ -336,8 +341,7 @@ void Tfrm_Main::procOpenEvent() {
         Dialogs::information(this, QStringLiteral("Bitte zuerst eine Veranstaltung erstellen."));
         return;
     }
-    for (QToolButton* b : {sbtn_NewEvent, sbtn_Open, sbtn_Lock})
-        b->hide();
+    for (QToolButton* b : {sbtn_NewEvent, sbtn_Open, sbtn_Lock}) b->hide();
     sbtn_Back->show();
     m_centre->setCurrentIndex(1);
     m_left->setCurrentIndex(1);
@@ -350,16 +354,15 @@ void Tfrm_Main::procOpenEvent() {
     FormResize();
 
     const bool locked = eventLocked();
-    for (QToolButton* b : m_lockDependent)
-        b->setEnabled(!locked);
+    for (QToolButton* b : m_lockDependent) b->setEnabled(!locked);
 
     if (m_dm.tbl_VereinVeranstalter.isOpen())
-        m_dm.tbl_VereinVeranstalter.locate({QStringLiteral("id")}, {events.value(QStringLiteral("Verein_id"))});
+        m_dm.tbl_VereinVeranstalter.locate({QStringLiteral("id")},
+                                           {events.value(QStringLiteral("Verein_id"))});
 }
 
 void Tfrm_Main::procBack() {
-    for (QToolButton* b : {sbtn_NewEvent, sbtn_Open, sbtn_Lock})
-        b->show();
+    for (QToolButton* b : {sbtn_NewEvent, sbtn_Open, sbtn_Lock}) b->show();
     sbtn_Back->hide();
     m_eventOpen = false;
     m_left->setCurrentIndex(0);
@@ -393,7 +396,8 @@ void Tfrm_Main::procDeleteEvent() {
 }
 
 QString Tfrm_Main::failedCopyFile() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("slsql.sql"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("slsql.sql"));
 }
 
 void Tfrm_Main::procCopyEvent() {
@@ -411,7 +415,8 @@ void Tfrm_Main::procCopyEvent() {
     qry.setSql(QStringLiteral("select * from Veranstaltung where id=%1").arg(sourceId));
     qry.open();
     QStringList columns = qry.fieldNames();
-    columns.removeIf([](const QString& c) { return c.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0; });
+    columns.removeIf(
+        [](const QString& c) { return c.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0; });
     qry.close();
     qry.setSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
                    .arg(columns.join(','))
@@ -438,12 +443,12 @@ void Tfrm_Main::procCopyEvent() {
         if (gender.isNull())
             gender = -1;
         const QList<QPair<QString, QVariant>> rowValues{{"Bezeichnung", field("Bezeichnung")},
-                                                          {"Plattler", field("Plattler")},
-                                                          {"Jahrgang", field("Jahrgang")},
-                                                          {"Sort", field("Sort")},
-                                                          {"Geschlecht", gender},
-                                                          {"Durchgaenge", field("Durchgaenge")},
-                                                          {"Gebuehr", field("Gebuehr")}};
+                                                        {"Plattler", field("Plattler")},
+                                                        {"Jahrgang", field("Jahrgang")},
+                                                        {"Sort", field("Sort")},
+                                                        {"Geschlecht", gender},
+                                                        {"Durchgaenge", field("Durchgaenge")},
+                                                        {"Gebuehr", field("Gebuehr")}};
         QStringList names;
         for (const auto& [name, value] : rowValues) {
             const QString param = QStringLiteral("%1_%2").arg(name).arg(row);
@@ -459,15 +464,15 @@ void Tfrm_Main::procCopyEvent() {
 
     if (!statements.isEmpty()) {
         qry.setSql(statements.join('\n'));
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            qry.setParam(it.key(), it.value());
+        for (auto it = values.cbegin(); it != values.cend(); ++it) qry.setParam(it.key(), it.value());
         try {
             qry.execSql();
         } catch (const SqlError&) {
             Dialogs::message(this, QStringLiteral("Fehler beim Gruppen kopieren."));
             QString script = statements.join('\n');
             for (auto it = values.cbegin(); it != values.cend(); ++it)
-                script.replace(QRegularExpression(':' + it.key() + QStringLiteral("\\b")), literal(it.value()));
+                script.replace(QRegularExpression(':' + it.key() + QStringLiteral("\\b")),
+                               literal(it.value()));
             QDir().mkpath(QFileInfo(failedCopyFile()).absolutePath());
             QSaveFile file(failedCopyFile());
             if (file.open(QIODevice::WriteOnly)) {
@@ -491,8 +496,8 @@ void Tfrm_Main::procDeleteGroup() {
     if (!groups.isOpen() || groups.recNo() < 0)
         return;
     const QString name = groups.value(QStringLiteral("Bezeichnung")).toString().trimmed();
-    if (Dialogs::confirmation(this, QStringLiteral("Gruppe ") + name + QStringLiteral(" wirklich löschen?")) !=
-        QMessageBox::Yes)
+    if (Dialogs::confirmation(this, QStringLiteral("Gruppe ") + name +
+                                        QStringLiteral(" wirklich löschen?")) != QMessageBox::Yes)
         return;
     const int id = groups.value(QStringLiteral("id")).toInt();
     Query& qry = m_dm.qry;
@@ -530,19 +535,26 @@ void Tfrm_Main::moveGroup(bool up) {
         groups.next();
     const QVariant neighbourId = groups.value(QStringLiteral("id"));
     const QVariant neighbourSort = groups.value(QStringLiteral("Sort"));
-    const auto number = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toInt()); };
+    const auto number = [](const QVariant& v) {
+        return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toInt());
+    };
     Query& qry = m_dm.qry;
     qry.close();
-    qry.setSql(QStringLiteral("update Gruppe set Sort=%1 where id=%2;\nupdate Gruppe set Sort=%3 where id=%4;")
-                   .arg(number(sort), number(neighbourId), number(neighbourSort), number(id)));
+    qry.setSql(
+        QStringLiteral("update Gruppe set Sort=%1 where id=%2;\nupdate Gruppe set Sort=%3 where id=%4;")
+            .arg(number(sort), number(neighbourId), number(neighbourSort), number(id)));
     qry.execSql();
     groups.refresh();
     UpdateGruppe();
 }
 
-void Tfrm_Main::procGroupUp() { moveGroup(true); }
+void Tfrm_Main::procGroupUp() {
+    moveGroup(true);
+}
 
-void Tfrm_Main::procGroupDown() { moveGroup(false); }
+void Tfrm_Main::procGroupDown() {
+    moveGroup(false);
+}
 
 void Tfrm_Main::procNewParticipant() {
     if (eventLocked())
@@ -550,11 +562,11 @@ void Tfrm_Main::procNewParticipant() {
     const Table& groups = m_dm.tbl_Gruppe;
     const int group = groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
     if (!m_dm.funcGruppeWertungenNeu(group)) {
-        Dialogs::confirmation(this,
-                              QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
-                                  QStringLiteral("\n\r") +
-                                  QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
-                              QMessageBox::Ok);
+        Dialogs::confirmation(
+            this,
+            QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
+                QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
+            QMessageBox::Ok);
         return;
     }
     if (!m_eventOpen)
@@ -619,7 +631,8 @@ bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool Tfrm_Main::handleKey(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const int key = event->key();
     const bool ctrl = mods == Qt::ControlModifier;
     const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
@@ -649,6 +662,7 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
     if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))
         return true;  // the charts of all groups and the report designer open here when they land
     if (ctrlAlt && key == Qt::Key_X)
-        return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) != nullptr;  // grid export, later
+        return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) !=
+               nullptr;  // grid export, later
     return false;
 }

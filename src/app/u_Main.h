@@ -18,7 +18,7 @@ class Tdm;
 // bar that leads to every task of a competition.
 class Tfrm_Main : public Tfrm_BaseForm {
     Q_OBJECT
-public:
+  public:
     explicit Tfrm_Main(Tdm& dm, QWidget* parent = nullptr);
 
     // The theme in use.
@@ -48,14 +48,14 @@ public:
     // Where a failed group copy leaves its statements.
     static QString failedCopyFile();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildTopBar(QFrame* bar);
     QWidget* buildLeftPanel();
     QWidget* buildEventPanel();

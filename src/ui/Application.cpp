@@ -21,8 +21,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 void Application::loadGermanTranslations() {
     static QTranslator translator;
-    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }

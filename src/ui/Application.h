@@ -6,7 +6,7 @@
 // error box with its own text, and the program goes on.
 class Application : public QApplication {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
     // Standard buttons and dialogs in German.

@@ -11,12 +11,14 @@
 #include <QTimer>
 
 class DataGridDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit DataGridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    QString displayText(const QVariant& value, const QLocale&) const override { return m_grid->formatted(m_index, value); }
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return m_grid->formatted(m_index, value);
+    }
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         m_index = index;
         QStyledItemDelegate::initStyleOption(option, index);
@@ -28,7 +30,7 @@ protected:
             option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     }
 
-private:
+  private:
     DataGrid* m_grid;
     mutable QModelIndex m_index;
 };
@@ -86,7 +88,9 @@ void DataGrid::setRowStyle(std::function<RowStyle(int)> style) {
     viewport()->update();
 }
 
-DataGrid::RowStyle DataGrid::rowStyle(int row) const { return m_rowStyle ? m_rowStyle(row) : RowStyle{}; }
+DataGrid::RowStyle DataGrid::rowStyle(int row) const {
+    return m_rowStyle ? m_rowStyle(row) : RowStyle{};
+}
 
 QString DataGrid::formatted(const QModelIndex& index, const QVariant& value) const {
     if (value.isNull())

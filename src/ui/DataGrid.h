@@ -9,7 +9,7 @@ class CursorModel;
 // follows the cursor's current row and back, columns sized to fill the width.
 class DataGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     struct Column {
         QString field;
         QString title;
@@ -32,11 +32,11 @@ public:
     // The text a cell shows.
     QString displayText(int row, const QString& field) const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-private:
+  private:
     friend class DataGridDelegate;
     QString formatted(const QModelIndex& index, const QVariant& value) const;
     void followCursor();

@@ -107,21 +107,32 @@ QColor Dialogs::colour(QWidget* parent, const QColor& initial) {
     return QColorDialog::getColor(initial, parent);
 }
 
-void Dialogs::startScript() { script() = Script{true, {}, {}}; }
+void Dialogs::startScript() {
+    script() = Script{true, {}, {}};
+}
 
-void Dialogs::stopScript() { script() = Script{}; }
+void Dialogs::stopScript() {
+    script() = Script{};
+}
 
-bool Dialogs::scripted() { return script().active; }
+bool Dialogs::scripted() {
+    return script().active;
+}
 
-void Dialogs::setNextAnswer(const QVariant& answer) { script().answers.append(answer); }
+void Dialogs::setNextAnswer(const QVariant& answer) {
+    script().answers.append(answer);
+}
 
-int Dialogs::pendingAnswers() { return int(script().answers.size()); }
+int Dialogs::pendingAnswers() {
+    return int(script().answers.size());
+}
 
-const QList<Dialogs::Record>& Dialogs::records() { return script().records; }
+const QList<Dialogs::Record>& Dialogs::records() {
+    return script().records;
+}
 
 QStringList Dialogs::texts() {
     QStringList result;
-    for (const Record& r : script().records)
-        result << r.text;
+    for (const Record& r : script().records) result << r.text;
     return result;
 }

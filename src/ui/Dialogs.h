@@ -11,7 +11,7 @@ class QWidget;
 // Every message box, input box, file and colour dialog of the program goes through here, so that a
 // test can answer them in order and read the exact texts they showed.
 class Dialogs {
-public:
+  public:
     enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour };
 
     // What a dialog showed; kept while scripted.
@@ -27,9 +27,9 @@ public:
     // A plain box captioned with the program's name.
     static void message(QWidget* parent, const QString& text);
     // Returns the button chosen; closing the box counts as the last of No and Cancel offered.
-    static QMessageBox::StandardButton confirmation(
-        QWidget* parent, const QString& text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
+    static QMessageBox::StandardButton confirmation(QWidget* parent, const QString& text,
+                                                    QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                                           QMessageBox::No);
     // False when cancelled; otherwise `value` holds the text entered.
     static bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
     // Empty when cancelled.

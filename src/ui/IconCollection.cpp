@@ -5,7 +5,9 @@
 
 namespace {
 
-QString resourcePath(const QString& name) { return QStringLiteral(":/icons/%1.svg").arg(name); }
+QString resourcePath(const QString& name) {
+    return QStringLiteral(":/icons/%1.svg").arg(name);
+}
 
 }  // namespace
 
@@ -23,11 +25,11 @@ QSize IconCollection::size(Size size) {
 
 const QStringList& IconCollection::names() {
     static const QStringList list{
-        "calculate", "Calendar1", "Cancel",   "Close",    "delete",    "DirOpen",   "Doc1",      "DocStack",
-        "Down",      "edit1",     "edit2",    "email",    "group",     "Knight",    "Money1",    "Next",
-        "Numbers",   "OK",        "Options",  "Person1",  "Preview",   "Previous",  "print",     "PrintDoc",
-        "PrintDocs", "PrintList", "Save",     "Search1",  "Up",        "Insert1",   "Checklist", "Chart1",
-        "Judgement", "Lock",      "Unlock",   "Monitor",  "Start128",  "Generate"};
+        "calculate", "Calendar1", "Cancel",  "Close",   "delete",   "DirOpen",  "Doc1",      "DocStack",
+        "Down",      "edit1",     "edit2",   "email",   "group",    "Knight",   "Money1",    "Next",
+        "Numbers",   "OK",        "Options", "Person1", "Preview",  "Previous", "print",     "PrintDoc",
+        "PrintDocs", "PrintList", "Save",    "Search1", "Up",       "Insert1",  "Checklist", "Chart1",
+        "Judgement", "Lock",      "Unlock",  "Monitor", "Start128", "Generate"};
     return list;
 }
 

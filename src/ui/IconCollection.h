@@ -7,7 +7,7 @@
 // The named icons every window's buttons draw from. Each is drawn as a vector picture, so all
 // three sizes stay crisp on a high-density screen.
 class IconCollection {
-public:
+  public:
     enum class Size { Small, Medium, Large };
     static QSize size(Size size);
     static const QStringList& names();

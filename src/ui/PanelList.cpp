@@ -9,22 +9,25 @@
 namespace {
 
 class PanelDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit PanelDelegate(PanelList* list) : QStyledItemDelegate(list), m_list(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {m_list->viewport()->width(), m_list->panelHeight()};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;
         painter->save();
         const QRect panel = option.rect.adjusted(1, 1, -1, -1);
-        painter->fillRect(panel, selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
+        painter->fillRect(panel,
+                          selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
         painter->setPen(palette.color(QPalette::Mid));
         painter->drawRect(panel.adjusted(0, 0, -1, -1));
-        const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+        const QColor text =
+            selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
         painter->setPen(text);
         const QRect area = panel.adjusted(6, 4, -6, -4);
         QFont bold = option.font;
@@ -35,12 +38,12 @@ public:
         const QRect titleRect = painter->boundingRect(area, Qt::TextWordWrap, title);
         painter->drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, title);
         painter->setFont(option.font);
-        painter->drawText(area.adjusted(0, titleRect.height(), 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                          line);
+        painter->drawText(area.adjusted(0, titleRect.height(), 0, 0),
+                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line);
         painter->restore();
     }
 
-private:
+  private:
     PanelList* m_list;
 };
 
@@ -69,7 +72,9 @@ void PanelList::setRowCount(int rows) {
     scheduleDelayedItemsLayout();
 }
 
-int PanelList::panelHeight() const { return qMax(1, viewport()->height() / m_rows); }
+int PanelList::panelHeight() const {
+    return qMax(1, viewport()->height() / m_rows);
+}
 
 void PanelList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);

@@ -9,7 +9,7 @@ class CursorModel;
 // many panels as its row count says, sharing its height.
 class PanelList : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit PanelList(QWidget* parent = nullptr);
 
     void setDataSource(CursorModel* dataSource, const QString& titleField, const QString& lineField);
@@ -18,11 +18,11 @@ public:
     int rowCount() const { return m_rows; }
     int panelHeight() const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-private:
+  private:
     void followCursor();
 
     CursorModel* m_model = nullptr;

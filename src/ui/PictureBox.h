@@ -11,7 +11,7 @@ class Tdm;
 // A picture control: shows a picture scaled into its area and keeps its bytes for storing.
 class PictureBox : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     const Picture& picture() const { return m_picture; }
@@ -20,10 +20,10 @@ public:
     bool ShowImage(Tdm& dm, const Cursor& dataSet, const QString& column);
     void SaveImage(Tdm& dm, Table& dataSet, const QString& column) const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void showScaled();
     Picture m_picture;
 };

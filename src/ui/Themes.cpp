@@ -30,15 +30,20 @@ struct Theme {
 // readable on both the window and the base colour while clearly dimmed.
 const Theme kThemes[] = {
     {"Amakrits",
-     {"#2b2a28", "#e8e2d6", "#1f1e1c", "#2f2d2a", "#3a3834", "#c8782a", "#ffffff", "#8a847a", "#f0a050", "#3a3834"}},
+     {"#2b2a28", "#e8e2d6", "#1f1e1c", "#2f2d2a", "#3a3834", "#c8782a", "#ffffff", "#8a847a", "#f0a050",
+      "#3a3834"}},
     {"Wedgewood Light",
-     {"#e9eef5", "#1d2b3a", "#ffffff", "#f2f5fa", "#d7e0ec", "#4f7db3", "#ffffff", "#8795a6", "#2c5c96", "#fdfbe6"}},
+     {"#e9eef5", "#1d2b3a", "#ffffff", "#f2f5fa", "#d7e0ec", "#4f7db3", "#ffffff", "#8795a6", "#2c5c96",
+      "#fdfbe6"}},
     {"Bergwiese",
-     {"#eef3e8", "#1f2a1a", "#ffffff", "#f4f8ef", "#d6e3c8", "#4d8a3a", "#ffffff", "#8c9884", "#2f6b22", "#fbfbe4"}},
+     {"#eef3e8", "#1f2a1a", "#ffffff", "#f4f8ef", "#d6e3c8", "#4d8a3a", "#ffffff", "#8c9884", "#2f6b22",
+      "#fbfbe4"}},
     {"Nachtblau",
-     {"#1e2633", "#dfe7f2", "#151b24", "#1b2330", "#2c3746", "#3f7fcf", "#ffffff", "#7d8896", "#79aef0", "#2c3746"}},
+     {"#1e2633", "#dfe7f2", "#151b24", "#1b2330", "#2c3746", "#3f7fcf", "#ffffff", "#7d8896", "#79aef0",
+      "#2c3746"}},
     {"Sandstein",
-     {"#f3ede2", "#33281c", "#fffdf8", "#f8f3ea", "#e4d8c3", "#a4672f", "#ffffff", "#9a8f80", "#8a4d17", "#fffbe8"}},
+     {"#f3ede2", "#33281c", "#fffdf8", "#f8f3ea", "#e4d8c3", "#a4672f", "#ffffff", "#9a8f80", "#8a4d17",
+      "#fffbe8"}},
 };
 
 const Theme* find(const QString& name) {
@@ -72,7 +77,8 @@ QPalette paletteOf(const Colours& c) {
     p.setColor(QPalette::HighlightedText, QColor(c.highlightedText));
     p.setColor(QPalette::Link, QColor(c.link));
     p.setColor(QPalette::LinkVisited, QColor(c.link).darker(120));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+    for (const auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
         p.setColor(QPalette::Disabled, role, disabled);
     p.setColor(QPalette::Disabled, QPalette::Base, window);
     p.setColor(QPalette::Disabled, QPalette::Button, window);
@@ -99,8 +105,7 @@ QString& currentName() {
 
 QStringList Themes::names() {
     QStringList list{QLatin1String(kPlain)};
-    for (const Theme& t : kThemes)
-        list << QLatin1String(t.name);
+    for (const Theme& t : kThemes) list << QLatin1String(t.name);
     list.removeDuplicates();
     list.sort(Qt::CaseInsensitive);
     return list;
@@ -119,4 +124,6 @@ bool Themes::apply(const QString& name) {
     return true;
 }
 
-const QString& Themes::current() { return currentName(); }
+const QString& Themes::current() {
+    return currentName();
+}

@@ -5,7 +5,7 @@
 // The window themes: "Windows" is the platform's plain look; the others are full palettes of ours
 // drawn with the Fusion style.
 class Themes {
-public:
+  public:
     static constexpr const char* kPlain = "Windows";
     // Every theme name once, sorted.
     static QStringList names();

@@ -11,9 +11,11 @@ namespace {
 
 std::unique_ptr<QSettings> settingsFor(const QString& group) {
     if (group.isEmpty())
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund"));
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                QStringLiteral("Oxlund"), QCoreApplication::applicationName());
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("Oxlund"));
+    auto settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund"),
+                                    QCoreApplication::applicationName());
     settings->beginGroup(group);
     return settings;
 }
@@ -23,7 +25,9 @@ int pixelsPerInch(const QWidget& window) {
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
 }
 
-QString fourNumbers(int a, int b, int c, int d) { return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d); }
+QString fourNumbers(int a, int b, int c, int d) {
+    return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
+}
 
 }  // namespace
 
@@ -35,7 +39,8 @@ void WindowPlacement::save(const QWidget& window) const {
     settings->setValue(QStringLiteral("Flags"), 0);
     settings->setValue(QStringLiteral("PixelsPerInch"), pixelsPerInch(window));
     settings->setValue(QStringLiteral("MinMaxPos"), fourNumbers(-1, -1, -1, -1));
-    settings->setValue(QStringLiteral("NormPos"), fourNumbers(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+    settings->setValue(QStringLiteral("NormPos"),
+                       fourNumbers(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
 }
 
 bool WindowPlacement::usable(const QRect& rect, int storedPpi, int currentPpi, const QList<QRect>& screens) {
@@ -64,8 +69,7 @@ bool WindowPlacement::restore(QWidget& window) const {
     }
     const QRect rect(QPoint(v[0], v[1]), QSize(v[2] - v[0], v[3] - v[1]));
     QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->geometry();
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
     if (!usable(rect, storedPpi, pixelsPerInch(window), screens))
         return false;
     window.setGeometry(rect);

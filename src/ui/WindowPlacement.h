@@ -10,7 +10,7 @@ class QWidget;
 // "Oxlund"), either in a group of its own below the program's name or, with an empty group,
 // directly under the organisation.
 class WindowPlacement {
-public:
+  public:
     enum ShowCmd { Normal = 1, Minimized = 2, Maximized = 3 };
     explicit WindowPlacement(const QString& group = {}) : m_group(group) {}
     void setGroup(const QString& group) { m_group = group; }
@@ -24,6 +24,6 @@ public:
     // and lies on a monitor that can hold it.
     static bool usable(const QRect& rect, int storedPpi, int currentPpi, const QList<QRect>& screens);
 
-private:
+  private:
     QString m_group;
 };

@@ -2,7 +2,9 @@
 
 Tfrm_BaseForm::Tfrm_BaseForm(QWidget* parent) : QDialog(parent) {}
 
-void Tfrm_BaseForm::FormCreate() { m_placement.setGroup(objectName()); }
+void Tfrm_BaseForm::FormCreate() {
+    m_placement.setGroup(objectName());
+}
 
 void Tfrm_BaseForm::setVisible(bool visible) {
     if (visible && !m_placed && !isVisible()) {

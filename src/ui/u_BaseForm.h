@@ -9,7 +9,7 @@
 // keeps its placement directly under the organisation, as the main window does.
 class Tfrm_BaseForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tfrm_BaseForm(QWidget* parent = nullptr);
 
     void FormCreate();
@@ -17,7 +17,7 @@ public:
     void setVisible(bool visible) override;
     void done(int result) override;
 
-private:
+  private:
     WindowPlacement m_placement;
     bool m_placed = false;
 };

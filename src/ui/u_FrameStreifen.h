@@ -5,9 +5,9 @@
 // A thin picture stripe along the top edge of a window.
 class TFrameStreifen : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit TFrameStreifen(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };

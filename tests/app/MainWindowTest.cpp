@@ -7,8 +7,8 @@
 #include "ui/Themes.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QMenu>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -16,7 +16,7 @@
 namespace {
 
 class MainWindowTest : public ProgramFolderTest {
-protected:
+  protected:
     MainWindowTest() {
         QStandardPaths::setTestModeEnabled(true);
         Dialogs::startScript();
@@ -47,7 +47,9 @@ protected:
         dm().qry.open();
         return dm().qry.valueAt(0, 0);
     }
-    QString column(const QString& sql) { return scalar("select group_concat(x, ',') from (" + sql + ")").toString(); }
+    QString column(const QString& sql) {
+        return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
+    }
     void refresh() {
         dm().tbl_Verein.refresh();
         dm().tbl_VereinVeranstalter.refresh();
@@ -65,21 +67,27 @@ protected:
     }
     // An event with five groups in the order A..E, the third without gender and fee.
     void fiveGroups() {
-        exec("insert into Verein (id, Ort, Bezeichnung) values (1, 'Ruhpolding', 'GTEV'), (2, 'Inzell', NULL)");
-        exec("insert into Veranstaltung (id, Bezeichnung, Datum, Verein_id, Locked) values "
-             "(1, 'Gaupreisplatteln', '2026-06-14', 2, 1), (2, 'Herbst', '2025-10-03', 1, 0)");
-        exec("insert into Gruppe (id, Bezeichnung, Plattler, Veranstaltung_id, Sort, Geschlecht, Durchgaenge, Gebuehr) "
-             "values (11, 'A', 'erste', 1, 0, 1, 1, 5), (12, 'B', NULL, 1, 1, 2, 2, 5), "
-             "(13, 'C', 'dritte', 1, 2, NULL, 1, NULL), (14, 'D', NULL, 1, 3, 0, NULL, 8), "
-             "(15, 'E', NULL, 1, 4, 1, 1, 8)");
+        exec(
+            "insert into Verein (id, Ort, Bezeichnung) values (1, 'Ruhpolding', 'GTEV'), (2, 'Inzell', "
+            "NULL)");
+        exec(
+            "insert into Veranstaltung (id, Bezeichnung, Datum, Verein_id, Locked) values "
+            "(1, 'Gaupreisplatteln', '2026-06-14', 2, 1), (2, 'Herbst', '2025-10-03', 1, 0)");
+        exec(
+            "insert into Gruppe (id, Bezeichnung, Plattler, Veranstaltung_id, Sort, Geschlecht, Durchgaenge, "
+            "Gebuehr) "
+            "values (11, 'A', 'erste', 1, 0, 1, 1, 5), (12, 'B', NULL, 1, 1, 2, 2, 5), "
+            "(13, 'C', 'dritte', 1, 2, NULL, 1, NULL), (14, 'D', NULL, 1, 3, 0, NULL, 8), "
+            "(15, 'E', NULL, 1, 4, 1, 1, 8)");
         refresh();
     }
     QString groupOrder(int event) {
-        return column(QStringLiteral("select Bezeichnung as x from Gruppe where Veranstaltung_id=%1 order by Sort, id")
-                          .arg(event));
+        return column(
+            QStringLiteral("select Bezeichnung as x from Gruppe where Veranstaltung_id=%1 order by Sort, id")
+                .arg(event));
     }
 
-private:
+  private:
     std::unique_ptr<Tfrm_Main> m_frm;
 };
 
@@ -113,8 +121,7 @@ TEST_F(MainWindowTest, ChosenThemeIsMarkedAndBackAfterARestart) {
     frm().mnu_StyleClick(amakrits);
     EXPECT_EQ(frm().sStyle, QStringLiteral("Amakrits"));
     int marks = 0;
-    for (QAction* a : frm().styleMenu()->actions())
-        marks += a->isChecked() ? 1 : 0;
+    for (QAction* a : frm().styleMenu()->actions()) marks += a->isChecked() ? 1 : 0;
     EXPECT_EQ(marks, 1);
     EXPECT_TRUE(amakrits->isChecked());
     const QRect where = frm().geometry().translated(7, 5);
@@ -127,9 +134,14 @@ TEST_F(MainWindowTest, ChosenThemeIsMarkedAndBackAfterARestart) {
     EXPECT_FALSE(dm().bMonitorCreated);
     // The main window keeps its place directly under the organisation.
     const QString stored = QStringLiteral("%1,%2,%3,%4")
-                               .arg(where.left()).arg(where.top()).arg(where.left() + where.width())
+                               .arg(where.left())
+                               .arg(where.top())
+                               .arg(where.left() + where.width())
                                .arg(where.top() + where.height());
-    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund")).value("NormPos").toString(), stored);
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund"))
+                  .value("NormPos")
+                  .toString(),
+              stored);
 }
 
 TEST_F(MainWindowTest, UnknownThemeInTheSettingsIsReportedAndTheCurrentOneStays) {
@@ -174,7 +186,8 @@ TEST_F(MainWindowTest, OpenAndBack) {
     for (const char* off : {"sbtn_GroupUp", "sbtn_GroupDown", "sbtn_NewGroup", "sbtn_NewParticipant",
                             "sbtn_RemoveParticipant", "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         EXPECT_FALSE(button(off)->isEnabled()) << off;
-    for (const char* on : {"sbtn_PrintStartList", "sbtn_ScoreEntry", "sbtn_TieBreak", "sbtn_Chart", "sbtn_Scoreboard"})
+    for (const char* on :
+         {"sbtn_PrintStartList", "sbtn_ScoreEntry", "sbtn_TieBreak", "sbtn_Chart", "sbtn_Scoreboard"})
         EXPECT_TRUE(button(on)->isEnabled()) << on;
 
     frm().procBack();
@@ -190,13 +203,15 @@ TEST_F(MainWindowTest, OpenAndBack) {
 TEST_F(MainWindowTest, ToolBarHasFifteenButtonsWithTheirHintsInOrder) {
     start();
     QStringList hints;
-    for (QToolButton* b : child<QWidget>("pnl_ToolBar")->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    for (QToolButton* b :
+         child<QWidget>("pnl_ToolBar")->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         hints << b->toolTip();
-    EXPECT_EQ(hints, QStringList({"Gruppe erstellen", "Teilnehmer erfassen Strg+T", "Teilnehmer aus Liste holen F3",
-                                  "Teilnehmer entfernen", "Startnummern vergeben", "Startliste drucken",
-                                  "Listen für Preisrichter", "Wertungen eingeben", "Rittern durchführen",
-                                  "Ergebnisliste der Gruppe", "Gesamtergebnis drucken", "Sonder-Liste ausdrucken",
-                                  "Richter-Wertungen drucken", "Diagramm Richterwertungen", "Anzeigetafel"}));
+    EXPECT_EQ(hints,
+              QStringList({"Gruppe erstellen", "Teilnehmer erfassen Strg+T", "Teilnehmer aus Liste holen F3",
+                           "Teilnehmer entfernen", "Startnummern vergeben", "Startliste drucken",
+                           "Listen für Preisrichter", "Wertungen eingeben", "Rittern durchführen",
+                           "Ergebnisliste der Gruppe", "Gesamtergebnis drucken", "Sonder-Liste ausdrucken",
+                           "Richter-Wertungen drucken", "Diagramm Richterwertungen", "Anzeigetafel"}));
 }
 
 TEST_F(MainWindowTest, LockButtonTogglesAndAlwaysDescribesTheCurrentEvent) {
@@ -229,14 +244,16 @@ TEST_F(MainWindowTest, CopyOfALockedEventIsUnlockedWithItsGroupsInOrder) {
 
     const int copy = scalar("select max(id) from Veranstaltung").toInt();
     EXPECT_EQ(dm().tbl_Veranstaltung.value("id").toInt(), copy);
-    EXPECT_EQ(dm().tbl_Veranstaltung.value("Bezeichnung").toString(), QStringLiteral("Gaupreisplatteln 2027"));
+    EXPECT_EQ(dm().tbl_Veranstaltung.value("Bezeichnung").toString(),
+              QStringLiteral("Gaupreisplatteln 2027"));
     EXPECT_FALSE(dm().tbl_Veranstaltung.value("Locked").toBool());
     EXPECT_EQ(dm().tbl_Veranstaltung.value("Datum").toDate(), QDate(2026, 6, 14));
     EXPECT_EQ(dm().tbl_Veranstaltung.value("Verein_id").toInt(), 2);
     EXPECT_EQ(groupOrder(copy), QStringLiteral("A,B,C,D,E"));
-    EXPECT_EQ(column(QStringLiteral("select COALESCE(Geschlecht, 'null') || '/' || COALESCE(Gebuehr, 'null') || '/' || "
-                                    "COALESCE(Plattler, 'null') || '/' || COALESCE(Durchgaenge, 'null') as x "
-                                    "from Gruppe where Veranstaltung_id=%1 order by Sort")
+    EXPECT_EQ(column(QStringLiteral(
+                         "select COALESCE(Geschlecht, 'null') || '/' || COALESCE(Gebuehr, 'null') || '/' || "
+                         "COALESCE(Plattler, 'null') || '/' || COALESCE(Durchgaenge, 'null') as x "
+                         "from Gruppe where Veranstaltung_id=%1 order by Sort")
                          .arg(copy)),
               QStringLiteral("1/5.0/erste/1,2/5.0/null/2,-1/null/dritte/1,0/8.0/null/null,1/8.0/null/1"));
     // Only the event and its groups are copied.
@@ -265,11 +282,13 @@ TEST_F(MainWindowTest, FailedGroupCopyKeepsTheEventAndWritesTheStatements) {
     EXPECT_EQ(Dialogs::records().last().kind, Dialogs::Kind::Message);
     EXPECT_EQ(scalar("select count(*) from Veranstaltung where Bezeichnung='Kopie' and Locked=0").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from Gruppe").toInt(), 5);  // none half copied
-    EXPECT_TRUE(Tfrm_Main::failedCopyFile().startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    EXPECT_TRUE(Tfrm_Main::failedCopyFile().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
     QFile file(Tfrm_Main::failedCopyFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains("insert into Gruppe values (NULL,'A','erste',NULL,3,NULL,0,1,1,5);")) << text.toStdString();
+    EXPECT_TRUE(text.contains("insert into Gruppe values (NULL,'A','erste',NULL,3,NULL,0,1,1,5);"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("'C','dritte',NULL,3,NULL,2,-1,1,NULL);")) << text.toStdString();
     EXPECT_EQ(text.count("insert into Gruppe"), 5);
 }
@@ -330,17 +349,20 @@ TEST_F(MainWindowTest, DeletingGroups) {
 TEST_F(MainWindowTest, ParticipantListOfTheSelectedGroup) {
     start();
     fiveGroups();
-    exec("insert into Person (id, Nachname, Vorname, Geschlecht, Verein_id) values "
-         "(1, 'Huber', 'Sepp', 1, 1), (2, 'Maier', 'Resi', 2, 2), (3, 'Gruber', 'Toni', 1, 1)");
-    exec("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Platz, Wertung, WertungAlle, Abgesagt) values "
-         "(1, 11, 2, 1, 28.5, 57, 0), (2, 11, 1, 2, 27, 54.25, 0), (3, 11, 3, NULL, NULL, NULL, 1), "
-         "(1, 12, 1, NULL, NULL, NULL, 0)");
+    exec(
+        "insert into Person (id, Nachname, Vorname, Geschlecht, Verein_id) values "
+        "(1, 'Huber', 'Sepp', 1, 1), (2, 'Maier', 'Resi', 2, 2), (3, 'Gruber', 'Toni', 1, 1)");
+    exec(
+        "insert into Teilnehmer (Person_id, Gruppe_id, Nr, Platz, Wertung, WertungAlle, Abgesagt) values "
+        "(1, 11, 2, 1, 28.5, 57, 0), (2, 11, 1, 2, 27, 54.25, 0), (3, 11, 3, NULL, NULL, NULL, 1), "
+        "(1, 12, 1, NULL, NULL, NULL, 0)");
     openEvent(1);
     DataGrid* grid = child<DataGrid>("grd_Teilnehmer");
     QStringList titles;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, QStringList({"Nr", "Nachname", "Vorname", "G.", "Verein", "Wertung", "Alle", "Rittern", "Platz"}));
+    EXPECT_EQ(titles, QStringList({"Nr", "Nachname", "Vorname", "G.", "Verein", "Wertung", "Alle", "Rittern",
+                                   "Platz"}));
     ASSERT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(grid->displayText(0, "Nachname"), QStringLiteral("Gruber"));
     EXPECT_TRUE(grid->rowStyle(0).struckOut);
@@ -372,8 +394,9 @@ TEST_F(MainWindowTest, ShortcutsOnlyInTheirState) {
     // Ctrl+T runs its checks: the marks of the current group are reported, nothing is entered.
     QTest::keyClick(events, Qt::Key_T, Qt::ControlModifier);
     ASSERT_EQ(Dialogs::records().size(), 1);
-    EXPECT_EQ(Dialogs::texts()[0], QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen."
-                                                   "\n\rKeine Erfassung weiterer Teilnehmer mehr möglich!"));
+    EXPECT_EQ(Dialogs::texts()[0],
+              QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen."
+                             "\n\rKeine Erfassung weiterer Teilnehmer mehr möglich!"));
     EXPECT_FALSE(frm().eventOpen());
 
     QTest::keyClick(events, Qt::Key_O, Qt::ControlModifier);
@@ -408,8 +431,13 @@ TEST_F(MainWindowTest, GroupListRowsAndTheCloseButtonFollowTheWindowSize) {
     struct Case {
         int height, ppi, rows;
     } const cases[] = {
-        {592, 96, 10}, {148, 96, 2} /* 2.5 to the even 2 */, {740, 96, 12} /* 12.5 */, {88, 96, 1},
-        {10, 96, 1},   {740, 120, 10}, {888, 144, 10},
+        {592, 96, 10},
+        {148, 96, 2} /* 2.5 to the even 2 */,
+        {740, 96, 12} /* 12.5 */,
+        {88, 96, 1},
+        {10, 96, 1},
+        {740, 120, 10},
+        {888, 144, 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tfrm_Main::groupRowCount(c.height, c.ppi), c.rows) << c.height << " at " << c.ppi;

@@ -7,7 +7,7 @@
 namespace {
 
 class ServicesTest : public ProgramFolderTest {
-protected:
+  protected:
     ServicesTest() { startDataModule(); }
     void exec(const QString& sql) { dm().Db.exec(sql); }
     QVariant scalar(const QString& sql) {
@@ -92,15 +92,18 @@ TEST_F(ServicesTest, NonParticipatingClubs) {
 }
 
 TEST_F(ServicesTest, JudgeNumbers) {
-    exec("insert into Veranstaltung_Richter (Veranstaltung_id, Richter_id, Nr) values "
-         "(1, 1, 1), (2, 1, 1), (1, 2, 2), (1, 3, 2)");
+    exec(
+        "insert into Veranstaltung_Richter (Veranstaltung_id, Richter_id, Nr) values "
+        "(1, 1, 1), (2, 1, 1), (1, 2, 2), (1, 3, 2)");
     EXPECT_FALSE(dm().funcRichterNrDoppelt(1, 1));  // once here, once in another event
     EXPECT_TRUE(dm().funcRichterNrDoppelt(1, 2));
     EXPECT_EQ(dm().funcMaxRichterNr(1), 2);
     EXPECT_EQ(dm().funcMaxRichterNr(9), 0);
 
     exec("insert into Gruppe (id, Veranstaltung_id) values (10, 1), (11, 1), (20, 2)");
-    exec("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (10, 1, 1), (11, 1, 1), (20, 1, 1), (10, 2, 2)");
+    exec(
+        "insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (10, 1, 1), (11, 1, 1), (20, 1, 1), "
+        "(10, 2, 2)");
     dm().procUpdateRichterNrGruppe(1, 1, 5);
     EXPECT_EQ(scalar("select group_concat(Gruppe_id || ':' || Nr, ' ') from "
                      "(select * from Gruppe_Richter order by Gruppe_id, Richter_id)")
@@ -110,7 +113,8 @@ TEST_F(ServicesTest, JudgeNumbers) {
 
 TEST_F(ServicesTest, ClubNameFallsBackToPlaceAndIsCut) {
     const QString longName = QString(70, 'x');
-    exec("insert into Verein (id, Ort, Bezeichnung) values (1, 'Inzell', NULL), (2, 'Ort', '" + longName + "')");
+    exec("insert into Verein (id, Ort, Bezeichnung) values (1, 'Inzell', NULL), (2, 'Ort', '" + longName +
+         "')");
     Table& clubs = dm().tbl_Verein;
     clubs.refresh();
     ASSERT_TRUE(clubs.locate({"id"}, {1}));
@@ -121,7 +125,9 @@ TEST_F(ServicesTest, ClubNameFallsBackToPlaceAndIsCut) {
 
 TEST_F(ServicesTest, StartNumberRowsShowNameAndPlaceOfClubWithoutMovingTheTables) {
     exec("insert into Verein (id, Ort, Bezeichnung) values (1, 'Ruhpolding', 'GTEV'), (2, 'Inzell', NULL)");
-    exec("insert into Person (id, Nachname, Vorname, Verein_id) values (1, 'Huber', 'Sepp', 1), (2, 'Maier', 'Hans', 9)");
+    exec(
+        "insert into Person (id, Nachname, Vorname, Verein_id) values (1, 'Huber', 'Sepp', 1), (2, 'Maier', "
+        "'Hans', 9)");
     exec("insert into Teilnehmer (Person_id, Gruppe_id, Nr) values (1, 3, 1), (2, 3, 2), (7, 3, 3)");
     dm().tbl_Person.refresh();
     dm().tbl_Verein.refresh();
@@ -154,10 +160,12 @@ TEST_F(ServicesTest, JudgesOfAGroupPositionTheJudgeTable) {
 
 TEST_F(ServicesTest, FixedQueriesRunOnTheSchema) {
     exec("insert into Verein (id, Ort) values (1, 'Inzell')");
-    exec("insert into Person (id, Nachname, Vorname, Geschlecht, Verein_id) values "
-         "(1, 'Huber', 'Sepp', 1, 1), (2, 'Maier', 'Resi', 2, 1), (3, 'Gruber', 'Kim', NULL, NULL)");
-    exec("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Platz, Abgesagt) values "
-         "(1, 5, 2, 1, 0), (2, 5, 1, 2, 1), (3, 5, 3, NULL, 0)");
+    exec(
+        "insert into Person (id, Nachname, Vorname, Geschlecht, Verein_id) values "
+        "(1, 'Huber', 'Sepp', 1, 1), (2, 'Maier', 'Resi', 2, 1), (3, 'Gruber', 'Kim', NULL, NULL)");
+    exec(
+        "insert into Teilnehmer (Person_id, Gruppe_id, Nr, Platz, Abgesagt) values "
+        "(1, 5, 2, 1, 0), (2, 5, 1, 2, 1), (3, 5, 3, NULL, 0)");
     exec("insert into Gruppe (id) values (5)");
     Query& participants = dm().qry_GrpTeiln;
     participants.setParam("Gruppe_id", 5);
@@ -175,7 +183,8 @@ TEST_F(ServicesTest, FixedQueriesRunOnTheSchema) {
     ASSERT_EQ(board.recordCount(), 2);  // the withdrawn one is left out
     EXPECT_EQ(board.valueAt(0, "Name").toString(), "2 Huber Sepp");
 
-    for (Query* q : {&dm().qry_VerstRicht, &dm().qry_VerstVerein, &dm().qry_GrpRicht, &dm().qry_DispGrpVorbereiten}) {
+    for (Query* q :
+         {&dm().qry_VerstRicht, &dm().qry_VerstVerein, &dm().qry_GrpRicht, &dm().qry_DispGrpVorbereiten}) {
         q->setParam("Veranstaltung_id", 1);
         q->setParam("Gruppe_id", 5);
         EXPECT_NO_THROW(q->open()) << q->sql().toStdString();

@@ -8,9 +8,11 @@
 namespace {
 
 class DataGridTest : public SqlTest {
-protected:
+  protected:
     DataGridTest() {
-        exec("insert into Teilnehmer (id, Nr, Wertung, Abgesagt) values (1, 1, 27.45, 0), (2, 2, 28, 1), (3, 3, NULL, 0)");
+        exec(
+            "insert into Teilnehmer (id, Nr, Wertung, Abgesagt) values (1, 1, 27.45, 0), (2, 2, 28, 1), (3, "
+            "3, NULL, 0)");
         exec("insert into Veranstaltung (id, Datum) values (1, '2026-06-14')");
         table.open();
         grid.setDataSource(&source, {{"Nr", "Nr"}, {"Wertung", "Wertung"}, {"Abgesagt", "Abgesagt"}});
@@ -59,8 +61,7 @@ TEST_F(DataGridTest, RowStylesAndColumnsFillingTheWidth) {
     for (const int width : {400, 900}) {
         grid.resize(width, 200);
         int total = 0;
-        for (int c = 0; c < grid.model()->columnCount(); ++c)
-            total += grid.columnWidth(c);
+        for (int c = 0; c < grid.model()->columnCount(); ++c) total += grid.columnWidth(c);
         EXPECT_EQ(total, grid.viewport()->width());
     }
     EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -5,7 +5,7 @@
 namespace {
 
 class DialogsTest : public ::testing::Test {
-protected:
+  protected:
     DialogsTest() { Dialogs::startScript(); }
     ~DialogsTest() override { Dialogs::stopScript(); }
 };
@@ -18,7 +18,8 @@ TEST_F(DialogsTest, AnswersInOrderAndRecordsEveryText) {
     EXPECT_EQ(Dialogs::confirmation(nullptr, QStringLiteral("Wirklich?")), QMessageBox::No);
     EXPECT_EQ(Dialogs::confirmation(nullptr, QStringLiteral("Ganz sicher?")), QMessageBox::Yes);
     QString title;
-    EXPECT_TRUE(Dialogs::inputQuery(nullptr, QStringLiteral("Abfrage"), QStringLiteral("Neue Bezeichnung"), title));
+    EXPECT_TRUE(
+        Dialogs::inputQuery(nullptr, QStringLiteral("Abfrage"), QStringLiteral("Neue Bezeichnung"), title));
     EXPECT_EQ(title, QStringLiteral("Herbstfest"));
     Dialogs::error(nullptr, QStringLiteral("Kaputt"));
     Dialogs::message(nullptr, QStringLiteral("Schlicht"));
@@ -50,7 +51,8 @@ TEST_F(DialogsTest, WithoutAnAnswerTheBoxIsCancelled) {
 TEST_F(DialogsTest, FileAndColourAnswers) {
     Dialogs::setNextAnswer(QStringLiteral("/tmp/logo.png"));
     Dialogs::setNextAnswer(QColor(Qt::green));
-    EXPECT_EQ(Dialogs::openFileName(nullptr, "Bild laden", {}, "Bilder (*.png)"), QStringLiteral("/tmp/logo.png"));
+    EXPECT_EQ(Dialogs::openFileName(nullptr, "Bild laden", {}, "Bilder (*.png)"),
+              QStringLiteral("/tmp/logo.png"));
     EXPECT_EQ(Dialogs::colour(nullptr, Qt::red), QColor(Qt::green));
     EXPECT_EQ(Dialogs::records()[0].kind, Dialogs::Kind::OpenFile);
 }

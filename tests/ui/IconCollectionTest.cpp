@@ -1,8 +1,8 @@
 #include "ui/IconCollection.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(IconCollectionTest, AllThirtyEightIconsAtThreeSizesAndSharpOnDenseScreens) 
         SCOPED_TRACE(name.toStdString());
         const QIcon icon = IconCollection::icon(name);
         ASSERT_FALSE(icon.isNull());
-        for (const auto size : {IconCollection::Size::Small, IconCollection::Size::Medium, IconCollection::Size::Large}) {
+        for (const auto size :
+             {IconCollection::Size::Small, IconCollection::Size::Medium, IconCollection::Size::Large}) {
             const QSize logical = IconCollection::size(size);
             const QPixmap dense = icon.pixmap(logical, 2.0);
             EXPECT_EQ(dense.size(), logical * 2);  // drawn for the device pixels, not scaled up
@@ -32,6 +33,8 @@ TEST(IconCollectionTest, AllThirtyEightIconsAtThreeSizesAndSharpOnDenseScreens) 
               IconCollection::size(IconCollection::Size::Large).width());
 }
 
-TEST(IconCollectionTest, UnknownNameGivesNoIcon) { EXPECT_TRUE(IconCollection::icon("Unbekannt").isNull()); }
+TEST(IconCollectionTest, UnknownNameGivesNoIcon) {
+    EXPECT_TRUE(IconCollection::icon("Unbekannt").isNull());
+}
 
 }  // namespace

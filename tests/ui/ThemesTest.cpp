@@ -1,14 +1,16 @@
 #include "ui/Themes.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
-#include <gtest/gtest.h>
 
 namespace {
 
 double luminance(const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -52,7 +54,9 @@ TEST(ThemesTest, EveryThemeIsLegible) {
         EXPECT_GE(contrast(disabled, p.color(QPalette::Disabled, QPalette::Window)), 2.0);
         EXPECT_LT(contrast(disabled, p.color(QPalette::Disabled, QPalette::Window)),
                   contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)));
-        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base)), 2.0);
+        EXPECT_GE(contrast(p.color(QPalette::Disabled, QPalette::Text),
+                           p.color(QPalette::Disabled, QPalette::Base)),
+                  2.0);
         EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
     }
 }

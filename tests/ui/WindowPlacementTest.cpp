@@ -1,11 +1,11 @@
 #include "ui/WindowPlacement.h"
 #include "ui/u_BaseForm.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(WindowPlacementTest, StoredRectangleIsUsedOnlyWhenItFitsTheMonitorsOfNow) {
 }
 
 class PlacementStoreTest : public ::testing::Test {
-protected:
+  protected:
     PlacementStoreTest() {
         QStandardPaths::setTestModeEnabled(true);
         for (const QString& app : {QString(), QStringLiteral("KranzlwettEx")})
@@ -52,8 +52,11 @@ TEST_F(PlacementStoreTest, WindowComesBackWhereItWasClosed) {
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund"),
                        QStringLiteral("KranzlwettEx"));
-    EXPECT_EQ(settings.value("frm_Gruppe/NormPos").toString(),
-              QStringLiteral("%1,%2,%3,%4").arg(where.left()).arg(where.top()).arg(where.right() + 1).arg(where.bottom() + 1));
+    EXPECT_EQ(settings.value("frm_Gruppe/NormPos").toString(), QStringLiteral("%1,%2,%3,%4")
+                                                                   .arg(where.left())
+                                                                   .arg(where.top())
+                                                                   .arg(where.right() + 1)
+                                                                   .arg(where.bottom() + 1));
     EXPECT_EQ(settings.value("frm_Gruppe/ShowCmd").toInt(), 1);
 
     Tfrm_BaseForm again;
@@ -68,7 +71,8 @@ TEST_F(PlacementStoreTest, WindowComesBackWhereItWasClosed) {
 TEST_F(PlacementStoreTest, RefusedPlacementKeepsTheDesignedPlace) {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Oxlund"),
                        QStringLiteral("KranzlwettEx"));
-    settings.setValue("frm_Weg/PixelsPerInch", qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    settings.setValue("frm_Weg/PixelsPerInch",
+                      qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
     settings.setValue("frm_Weg/NormPos", "50000,100,50600,500");  // a monitor that is gone
     settings.setValue("frm_Kaputt/PixelsPerInch", "x");
     settings.sync();
