@@ -1,4 +1,5 @@
 #include "ProgramFolderFixture.h"
+#include "app/Program.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
 #include "ui/DataGrid.h"
@@ -447,6 +448,39 @@ TEST_F(MainWindowTest, GroupListRowsAndTheCloseButtonFollowTheWindowSize) {
     QCoreApplication::processEvents();
     QToolButton* close = button("sbtn_Close");
     EXPECT_EQ(close->parentWidget()->width() - close->geometry().right() - 1, 5);
+}
+
+}  // namespace
+
+namespace {
+
+class ProgramStartTest : public ProgramFolderTest {
+  protected:
+    ProgramStartTest() {
+        QStandardPaths::setTestModeEnabled(true);
+        Dialogs::startScript();
+    }
+    ~ProgramStartTest() override { Dialogs::stopScript(); }
+};
+
+TEST_F(ProgramStartTest, FailingDatabaseStartIsShownAndTheWindowStillOpens) {
+    writeFile("GenerateDb.sql", "CREATE TABLE Kaputt (;");
+    Program program(path());
+    ASSERT_EQ(Dialogs::records().size(), 1);
+    EXPECT_EQ(Dialogs::records()[0].kind, Dialogs::Kind::Error);
+    EXPECT_FALSE(Dialogs::texts()[0].isEmpty());
+    program.frm_Main.show();
+    program.frm_Main.procOpenEvent();
+    EXPECT_EQ(Dialogs::texts().last(), QStringLiteral("Bitte zuerst eine Veranstaltung erstellen."));
+    program.frm_Main.procLock();
+    program.frm_Main.procCopyEvent();
+    EXPECT_EQ(Dialogs::records().size(), 2);
+}
+
+TEST_F(ProgramStartTest, RegularStartShowsNoBox) {
+    Program program(path());
+    EXPECT_TRUE(Dialogs::records().isEmpty());
+    EXPECT_TRUE(program.dm.tbl_Veranstaltung.isOpen());
 }
 
 }  // namespace
