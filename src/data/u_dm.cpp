@@ -3,6 +3,7 @@
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,56 @@ const char* const kBatch2 =
 
 bool endsWithSeparator(const QString& folder) { return folder.endsWith('/') || folder.endsWith('\\'); }
 
+const char* const kGrpTeiln =
+    "select t.Nr,t.Abgesagt,p.Nachname,p.Vorname,CASE WHEN p.Geschlecht=1 THEN 'm' ELSE 'w' END as Geschlecht,\n"
+    "COALESCE(v.Bezeichnung,v.Ort) as Verein,p.id,p.Jahrgang,t.Wertung,t.WertungAlle as Alle,t.Platz,t.Rittern\n"
+    "from Gruppe g, Teilnehmer t, Person p left outer join Verein v on (p.Verein_id=v.id)\n"
+    "where g.id=t.Gruppe_id and t.Person_id=p.id and \n"
+    "g.id=:Gruppe_id\n"
+    "order by t.Platz,t.Nr";
+
+const char* const kVerstRicht =
+    "select vr.Nr,r.*,COALESCE(v.Bezeichnung,v.Ort) as Verein\n"
+    "from Veranstaltung_Richter vr,Richter r \n"
+    "left outer join Verein v on (r.Verein_id=v.id)\n"
+    "where r.id=vr.Richter_id\n"
+    "and vr.Veranstaltung_id=:Veranstaltung_id\n"
+    "order by vr.Nr,r.Nachname,r.Vorname,v.Bezeichnung";
+
+const char* const kVerstVerein =
+    "select COALESCE(v.Bezeichnung,v.Ort) as Vereinsname,v.id,v.Ansprechpartner,v.EMail\n"
+    "from Verein v, Veranstaltung_Verein vv\n"
+    "where v.id=vv.Verein_id and vv.Veranstaltung_id=:Veranstaltung_id\n"
+    "order by 1";
+
+const char* const kGrpRicht =
+    "select r.*,v.Bezeichnung as Verein,gr.Nr,gr.id as GR_id\n"
+    "from Gruppe_Richter gr,Richter r \n"
+    "left outer join Verein v on (r.Verein_id=v.id)\n"
+    "where r.id=gr.Richter_id \n"
+    "and gr.Gruppe_id=:Gruppe_id\n"
+    "order by gr.Nr,r.Nachname,r.Vorname,v.Bezeichnung";
+
+const char* const kRichtWert =
+    "select r.*,gr.Nr\n"
+    "from Gruppe_Richter gr,Richter r \n"
+    "where r.id=gr.Richter_id \n"
+    "and gr.Gruppe_id=:Gruppe_id\n"
+    "order by gr.Nr,r.Nachname,r.Vorname";
+
+const char* const kDispGrp =
+    "select TRIM(CAST(t.Nr AS TEXT))||' '||TRIM(COALESCE(p.Nachname,''))||' '||TRIM(p.Vorname) as Name,\n"
+    "COALESCE(v.Bezeichnung,v.Ort) as Verein,t.Nr\n"
+    "from Gruppe g, Teilnehmer t, Person p left outer join Verein v on (p.Verein_id=v.id)\n"
+    "where g.id=t.Gruppe_id and t.Person_id=p.id and Abgesagt=False and \n"
+    "g.id=:Gruppe_id\n"
+    "order by t.Nr";
+
+QString text(const char* sql) { return QString::fromUtf8(sql); }
+
+// Reads an id or number; NULL reads as 0.
+int toInt(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
+
 }  // namespace
 
 Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_programFolder(programFolder) {
@@ -48,11 +99,61 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
     tbl_Gruppe.setMasterLink(&tbl_Veranstaltung, QStringLiteral("id"), QStringLiteral("Veranstaltung_id"));
     tbl_GruppeDisplay.setIndexName(QStringLiteral("SORT"));
 
+    // A new group goes after the event's last one; the first group of an event gets 0.
+    const auto gruppeBeforePost = [this](Table& table) {
+        if (table.state() != Cursor::State::Insert)
+            return;
+        const QVariant event = table.value(QStringLiteral("Veranstaltung_id"));
+        Query maxSort(Db);
+        maxSort.setSql(QStringLiteral("select Max(Sort)+1 from Gruppe where Veranstaltung_id=%1").arg(toInt(event)));
+        maxSort.open();
+        table.setValue(QStringLiteral("Sort"), toInt(maxSort.valueAt(0, 0)));
+    };
+    tbl_Gruppe.beforePost = gruppeBeforePost;
+    tbl_GruppeDisplay.beforePost = gruppeBeforePost;
+    tbl_Gruppe.afterScroll = [this](Cursor&) { emit GruppeAfterScroll(); };
+
     tbl_TeilnehmerNr.setFixedFields({"id", "Person_id", "Gruppe_id", "Nr"});
+    // Found by lookup, so showing the rows leaves the current person and club where they are.
+    tbl_TeilnehmerNr.addCalculatedField(QStringLiteral("Name"), 40, [this](const CursorRow& row) {
+        const QVariant person = row.value(QStringLiteral("Person_id"));
+        if (!tbl_Person.isOpen() || person.isNull() ||
+            tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("id")).isNull())
+            return QVariant();
+        return QVariant(tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Nachname")).toString() +
+                        QLatin1Char(' ') +
+                        tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Vorname")).toString());
+    });
+    tbl_TeilnehmerNr.addCalculatedField(QStringLiteral("Verein"), 50, [this](const CursorRow& row) {
+        const QVariant person = row.value(QStringLiteral("Person_id"));
+        if (!tbl_Person.isOpen() || person.isNull())
+            return QVariant();
+        const QVariant club = tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Verein_id"));
+        if (club.isNull() || !tbl_Verein.isOpen())
+            return QVariant();
+        return tbl_Verein.lookup(QStringLiteral("id"), club, QStringLiteral("Ort"));
+    });
+
     tbl_Verein.setFixedFields({"id", "Ort", "Bezeichnung", "Logo", "Ansprechpartner", "EMail"});
+    tbl_Verein.addCalculatedField(QStringLiteral("Verein"), 30, [](const CursorRow& row) {
+        const QVariant name = row.value(QStringLiteral("Bezeichnung"));
+        return name.toString().trimmed().isEmpty() ? row.value(QStringLiteral("Ort")) : name;
+    });
     tbl_Richter.setFixedFields({"id", "Nachname", "Vorname", "Verein_id", "EMail"});
     tbl_Richter.addLookupField(QStringLiteral("Verein"), 50, QStringLiteral("Verein_id"), &tbl_Verein,
                                QStringLiteral("id"), QStringLiteral("Bezeichnung"));
+
+    qry_GrpTeiln.setSql(text(kGrpTeiln));
+    qry_VerstRicht.setSql(text(kVerstRicht));
+    qry_VerstVerein.setSql(text(kVerstVerein));
+    qry_GrpRicht.setSql(text(kGrpRicht));
+    qry_RichtWert.setSql(text(kRichtWert));
+    qry_RichtWert.afterScroll = [this](Cursor& judges) {
+        if (tbl_Richter.isOpen() && judges.recNo() >= 0)
+            tbl_Richter.locate({QStringLiteral("id")}, {judges.value(QStringLiteral("id"))});
+    };
+    qry_DispGrpAktuell.setSql(text(kDispGrp));
+    qry_DispGrpVorbereiten.setSql(text(kDispGrp));
 }
 
 Tdm::~Tdm() { DataModuleDestroy(); }
@@ -183,4 +284,105 @@ void Tdm::DataModuleDestroy() {
     qry.close();
     qry_CreateDb.close();
     Db.close();
+}
+
+// --- services ---
+
+namespace {
+// The first value of a one-off select through the scratch query.
+QVariant firstValue(Query& query, const QString& sql) {
+    query.close();
+    query.setSql(sql);
+    query.open();
+    return query.valueAt(0, 0);
+}
+}  // namespace
+
+bool Tdm::funcGruppeWertungenNeu(int gruppeId) {
+    return toInt(firstValue(qry_GrpWertungDa, QStringLiteral("select Count(w.id)\n"
+                                                             "from Teilnehmer t, Wertung w\n"
+                                                             "where t.id=w.Teilnehmer_id and\n"
+                                                             "t.Gruppe_id=%1")
+                                                  .arg(gruppeId))) == 0;
+}
+
+bool Tdm::funcMitBeitraegen(int veranstaltungId) {
+    const QVariant fees = firstValue(qry, QStringLiteral("select v.Grundbeitrag+\n"
+                                                         "(select Sum(Gebuehr) as Beitrag from Gruppe where "
+                                                         "Veranstaltung_id=v.id)\n"
+                                                         "as Beitrag from Veranstaltung v\n"
+                                                         "where v.id=%1")
+                                              .arg(veranstaltungId));
+    return (fees.isNull() ? 0.0 : fees.toDouble()) > 0.01;
+}
+
+bool Tdm::funcNichtTeilnehmer(int vereinId, int veranstaltungId) {
+    // Persons without a club are left out of the list of participating clubs: a NULL there would
+    // make "not in" unknown for every club.
+    qry.close();
+    qry.setSql(QStringLiteral("select ve.id from Veranstaltung v, Verein ve, Veranstaltung_Verein vv\n"
+                              "where v.id=vv.Veranstaltung_id and vv.Verein_id=ve.id and v.Id=%1\n"
+                              "and not ve.id in\n"
+                              "(select p.Verein_id from Gruppe g,Person p,Teilnehmer t\n"
+                              "where g.id=t.Gruppe_id and p.id=t.Person_id and g.Veranstaltung_id=%1 "
+                              "and p.Verein_id is not null)\n"
+                              "and ve.id=%2")
+                   .arg(veranstaltungId)
+                   .arg(vereinId));
+    qry.open();
+    return !qry.isEmpty();
+}
+
+bool Tdm::funcRichterNrDoppelt(int veranstaltungId, int nr) {
+    return toInt(firstValue(qry, QStringLiteral("select count(*) from Veranstaltung_Richter where Nr=%1\n"
+                                                "and Veranstaltung_id=%2")
+                                     .arg(nr)
+                                     .arg(veranstaltungId))) >= 2;
+}
+
+int Tdm::funcMaxRichterNr(int veranstaltungId) {
+    return toInt(firstValue(qry, QStringLiteral("select Max(Nr)\n"
+                                                "from Veranstaltung_Richter\n"
+                                                "where Veranstaltung_id=%1")
+                                     .arg(veranstaltungId)));
+}
+
+void Tdm::procUpdateRichterNrGruppe(int veranstaltungId, int richterId, int nr) {
+    qry.close();
+    qry.setSql(QStringLiteral("update Gruppe_Richter set Nr=%1\n"
+                              "from Gruppe g\n"
+                              "where g.id=Gruppe_Richter.Gruppe_id and g.Veranstaltung_id=%2\n"
+                              "and Richter_id=%3")
+                   .arg(nr)
+                   .arg(veranstaltungId)
+                   .arg(richterId));
+    qry.execSql();
+}
+
+bool Tdm::ShowImage(Picture& picture, const QSize& size, const Cursor& dataSet, const QString& column) {
+    const QByteArray bytes = dataSet.value(column).toByteArray();
+    if (!bytes.isEmpty()) {
+        const QImage image = QImage::fromData(bytes);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")) {
+            picture = Picture{image, png};
+            return true;
+        }
+    }
+    // No picture, or none that can be read: a blank white one, so nothing of a previous row stays.
+    QImage blank(size.isValid() && !size.isEmpty() ? size : QSize(1, 1), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    blank.save(&buffer, "BMP");
+    picture = Picture{blank, bmp};
+    return false;
+}
+
+void Tdm::SaveImage(const Picture& picture, Table& dataSet, const QString& column) {
+    const auto stream = dataSet.blobStream(column, QIODevice::WriteOnly);
+    stream->write(picture.data);
+    stream->close();
 }

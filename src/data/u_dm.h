@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Picture.h"
+#include "platform/sql/CursorModel.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Query.h"
 #include "platform/sql/Table.h"
@@ -60,6 +62,85 @@ public:
     bool bMonitorCreated = false;
 
     // --- services: checks and lookups, pictures in Blob columns (u_dm.cpp) ---
+    // Queries with a fixed text, opened by the windows that show them.
+    Query qry_GrpTeiln{Db};
+    Query qry_VerstRicht{Db};
+    Query qry_VerstVerein{Db};
+    Query qry_GrpRicht{Db};
+    Query qry_RichtWert{Db};
+    Query qry_DispGrpAktuell{Db};
+    Query qry_DispGrpVorbereiten{Db};
+    // Queries whose text the windows set.
+    Query qry_WertungAnzeige{Db};
+    Query qry_WertungEingabe{Db};
+    Query qry_RitternAnzeige{Db};
+    Query qry_RitternEingabe{Db};
+    Query qry_Rittern{Db};
+    Query qry_RichtRittern{Db};
+    Query qry_Diagramm{Db};
+    Query qry_PersonSearch{Db};
+    Query qry_VereinSearch{Db};
+    Query qry_GrpWertungDa{Db};
+
+    // The data sources that grids and data-aware controls show.
+    CursorModel DS_Veranstaltung{&tbl_Veranstaltung};
+    CursorModel DS_Gruppe{&tbl_Gruppe};
+    CursorModel DS_GruppeDisplay{&tbl_GruppeDisplay};
+    CursorModel DS_Teilnehmer{&tbl_Teilnehmer};
+    CursorModel DS_TeilnehmerNr{&tbl_TeilnehmerNr};
+    CursorModel DS_Person{&tbl_Person};
+    CursorModel DS_Verein{&tbl_Verein};
+    CursorModel DS_VereinVeranstalter{&tbl_VereinVeranstalter};
+    CursorModel DS_Richter{&tbl_Richter};
+    CursorModel DS_Veranstaltung_Richter{&tbl_Veranstaltung_Richter};
+    CursorModel DS_Veranstaltung_Verein{&tbl_Veranstaltung_Verein};
+    CursorModel DS_Gruppe_Richter{&tbl_Gruppe_Richter};
+    CursorModel DS_Wertung{&tbl_Wertung};
+    CursorModel DS_Rittern{&tbl_Rittern};
+    CursorModel DS_Teilnehmer_Rittern{&tbl_Teilnehmer_Rittern};
+    CursorModel DS_tmpMedallienspiegel{&tbl_tmpMedallienspiegel};
+    CursorModel DS_MailParams{&tbl_MailParams};
+    CursorModel DS_MailSent{&tbl_MailSent};
+    CursorModel DSqry_GrpTeiln{&qry_GrpTeiln};
+    CursorModel DSqry_VerstRicht{&qry_VerstRicht};
+    CursorModel DSqry_VerstVerein{&qry_VerstVerein};
+    CursorModel DSqry_GrpRicht{&qry_GrpRicht};
+    CursorModel DS_RichtWert{&qry_RichtWert};
+    CursorModel DS_DispGrpAktuell{&qry_DispGrpAktuell};
+    CursorModel DS_DispGrpVorbereiten{&qry_DispGrpVorbereiten};
+    CursorModel DSqry_WertungAnzeige{&qry_WertungAnzeige};
+    CursorModel DSqry_WertungEingabe{&qry_WertungEingabe};
+    CursorModel DSqry_RitternAnzeige{&qry_RitternAnzeige};
+    CursorModel DSqry_RitternEingabe{&qry_RitternEingabe};
+    CursorModel DSqry_Rittern{&qry_Rittern};
+    CursorModel DS_RichtRittern{&qry_RichtRittern};
+    CursorModel DSqry_Diagramm{&qry_Diagramm};
+    CursorModel DSqry_PersonSearch{&qry_PersonSearch};
+    CursorModel DSqry_VereinSearch{&qry_VereinSearch};
+
+    // True when no mark row exists yet for any participant of the group.
+    bool funcGruppeWertungenNeu(int gruppeId);
+    // True when the event charges fees (base fee plus group fees above 0.01).
+    bool funcMitBeitraegen(int veranstaltungId);
+    // True when the club is registered for the event but has no participant in it.
+    bool funcNichtTeilnehmer(int vereinId, int veranstaltungId);
+    // True when the judge number is used more than once in the event.
+    bool funcRichterNrDoppelt(int veranstaltungId, int nr);
+    // The highest judge number of the event, 0 when none.
+    int funcMaxRichterNr(int veranstaltungId);
+    // Sets the number in all group assignments of the judge in the event.
+    void procUpdateRichterNrGruppe(int veranstaltungId, int richterId, int nr);
+    // Reads the picture of a Blob column. True when one was shown; an empty column, or one that
+    // holds no readable picture, gives a white picture of `size` and False.
+    bool ShowImage(Picture& picture, const QSize& size, const Cursor& dataSet, const QString& column);
+    // Writes the picture, in the format it holds, into the Blob column of the data set's current
+    // row, which the caller has put into edit or insert state and posts afterwards.
+    void SaveImage(const Picture& picture, Table& dataSet, const QString& column);
+signals:
+    // The group table moved to another group (its AfterScroll).
+    void GruppeAfterScroll();
+
+public:
 
     // --- scoring operations (src/scoring/) ---
     Query qryGau{Db};

@@ -1,0 +1,668 @@
+#include "u_Main.h"
+
+#include "data/u_dm.h"
+#include "platform/desktop/IniFile.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/SqlText.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/IconCollection.h"
+#include "ui/PanelList.h"
+#include "ui/Themes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Kranzlwett");
+
+QToolButton* imageButton(QWidget* parent, const QString& name, const QString& icon, const QString& hint,
+                         int size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(IconCollection::icon(icon));
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(hint);
+    return button;
+}
+
+// Round of the toolkit: to the nearest integer, halves to the even neighbour.
+int roundHalfEven(double value) {
+    return int(std::nearbyint(value));
+}
+
+// A value as it would stand in the statement text, for the record of a failed copy.
+QString literal(const QVariant& value) {
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QString)
+        return '\'' + value.toString().replace('\'', QLatin1String("''")) + '\'';
+    if (value.typeId() == QMetaType::Double)
+        return sqlNumber(value.toDouble());
+    return value.toString();
+}
+
+// A theme menu item's caption without the accelerator mark a menu may have put in.
+QString themeName(const QAction& item) {
+    QString caption = item.text();
+    const qsizetype mark = caption.indexOf('&');
+    if (mark >= 0)
+        caption.remove(mark, 1);
+    return caption;
+}
+
+struct ToolButton {
+    const char* name;
+    const char* icon;
+    const char* hint;
+};
+
+// The tool bar of an open event, left to right.
+const ToolButton kToolBar[] = {
+    {"sbtn_NewGroup", "group", "Gruppe erstellen"},
+    {"sbtn_NewParticipant", "Person1", "Teilnehmer erfassen Strg+T"},
+    {"sbtn_ParticipantFromList", "Search1", "Teilnehmer aus Liste holen F3"},
+    {"sbtn_RemoveParticipant", "delete", "Teilnehmer entfernen"},
+    {"sbtn_StartNumbers", "Numbers", "Startnummern vergeben"},
+    {"sbtn_PrintStartList", "PrintList", "Startliste drucken"},
+    {"sbtn_JudgesLists", "print", "Listen für Preisrichter"},
+    {"sbtn_ScoreEntry", "Checklist", "Wertungen eingeben"},
+    {"sbtn_TieBreak", "Knight", "Rittern durchführen"},
+    {"sbtn_GroupResult", "PrintDoc", "Ergebnisliste der Gruppe"},
+    {"sbtn_OverallResult", "PrintDocs", "Gesamtergebnis drucken"},
+    {"sbtn_SpecialList", "print", "Sonder-Liste ausdrucken"},
+    {"sbtn_JudgesMarks", "Judgement", "Richter-Wertungen drucken"},
+    {"sbtn_Chart", "Chart1", "Diagramm Richterwertungen"},
+    {"sbtn_Scoreboard", "Monitor", "Anzeigetafel"},
+};
+
+}  // namespace
+
+Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {
+    // The main window keeps its placement directly under the organisation: no FormCreate() here.
+    setObjectName(QStringLiteral("frm_Main"));
+    setWindowFlags(Qt::Window);
+    setWindowTitle(kCaption);
+    setWindowIcon(IconCollection::icon(QStringLiteral("Start128")));
+    // The designed size, as far as the screen holds it.
+    resize(QSize(1116, 788).boundedTo(screen()->availableGeometry().size()));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto* topBar = new QFrame(this);
+    topBar->setObjectName(QStringLiteral("pnl_Top"));
+    topBar->setFrameShape(QFrame::StyledPanel);
+    buildTopBar(topBar);
+    root->addWidget(topBar);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(4, 4, 4, 4);
+    body->setSpacing(4);
+    body->addWidget(buildLeftPanel());
+    m_centre = new QStackedWidget(this);
+    grd_Veranstaltung = new DataGrid(m_centre);
+    grd_Veranstaltung->setObjectName(QStringLiteral("grd_Veranstaltung"));
+    grd_Veranstaltung->setDataSource(&m_dm.DS_Veranstaltung, {{"Bezeichnung", "Bezeichnung"},
+                                                              {"Datum", "Datum"},
+                                                              {"Veranstalter", "Veranstalter"},
+                                                              {"Ort", "Ort"},
+                                                              {"AnzRichter", "Anzahl Richter"},
+                                                              {"AnzRitter", "Plätze Rittern"}});
+    grd_Veranstaltung->setRowStyle([this](int row) {
+        return DataGrid::RowStyle{m_dm.tbl_Veranstaltung.valueAt(row, QStringLiteral("Locked")).toBool(),
+                                  false};
+    });
+    grd_Veranstaltung->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(QStringLiteral("Veranstaltung mit Gruppen kopieren..."), grd_Veranstaltung);
+    copy->setObjectName(QStringLiteral("mnu_CopyEvent"));
+    connect(copy, &QAction::triggered, this, &Tfrm_Main::procCopyEvent);
+    grd_Veranstaltung->addAction(copy);
+    // The event editor is wired here when it lands (double-click and Enter).
+    m_centre->addWidget(grd_Veranstaltung);
+    m_centre->addWidget(buildEventPanel());
+    body->addWidget(m_centre, 1);
+    root->addLayout(body, 1);
+
+    // The lock button always describes the current event, however the event list moved.
+    Table* events = &m_dm.tbl_Veranstaltung;
+    connect(events, &Cursor::scrolled, this, &Tfrm_Main::procUpdateLockButton);
+    connect(events, &Cursor::rowChanged, this, &Tfrm_Main::procUpdateLockButton);
+    connect(events, &Cursor::rowsReset, this, &Tfrm_Main::procUpdateLockButton);
+    connect(&m_dm, &Tdm::GruppeAfterScroll, this, [this] {
+        if (m_eventOpen)
+            UpdateGruppe();
+    });
+    qApp->installEventFilter(this);
+
+    // FormCreate: the event list in front, then the theme of the last run.
+    procBack();
+    IniFile kw(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")));
+    sStyle = Themes::current();
+    applyStyle(
+        kw.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Wedgewood Light")));
+    buildStyleMenu();
+}
+
+void Tfrm_Main::buildTopBar(QFrame* bar) {
+    m_topBar = bar;
+    auto* layout = new QHBoxLayout(bar);
+    layout->setSpacing(2);
+    sbtn_Back = imageButton(bar, QStringLiteral("sbtn_Back"), QStringLiteral("Previous"),
+                            QStringLiteral("Zurück zur Übersicht"), 32);
+    sbtn_NewEvent = imageButton(bar, QStringLiteral("sbtn_NewEvent"), QStringLiteral("Insert1"),
+                                QStringLiteral("Neue Veranstaltung erstellen Strg+N"), 32);
+    sbtn_Open = imageButton(bar, QStringLiteral("sbtn_Open"), QStringLiteral("DirOpen"),
+                            QStringLiteral("Veranstaltung öffnen Strg-O"), 32);
+    sbtn_Lock = imageButton(bar, QStringLiteral("sbtn_Lock"), QStringLiteral("Lock"),
+                            QStringLiteral("Veranstaltung für Änderungen sperren"), 32);
+    sbtn_Close = imageButton(bar, QStringLiteral("sbtn_Close"), QStringLiteral("Close"),
+                             QStringLiteral("Programm beenden"), 32);
+    for (QToolButton* b : {sbtn_Back, sbtn_NewEvent, sbtn_Open, sbtn_Lock}) layout->addWidget(b);
+    layout->addStretch(1);
+    layout->addWidget(sbtn_Close);
+    connect(sbtn_Back, &QToolButton::clicked, this, &Tfrm_Main::procBack);
+    // The event editor is wired to sbtn_NewEvent when it lands.
+    connect(sbtn_Open, &QToolButton::clicked, this, &Tfrm_Main::procOpenEvent);
+    connect(sbtn_Lock, &QToolButton::clicked, this, &Tfrm_Main::procLock);
+    connect(sbtn_Close, &QToolButton::clicked, this, &QWidget::close);
+
+    m_styleMenu = new QMenu(this);
+    m_styleMenu->setObjectName(QStringLiteral("mnu_Style"));
+    connect(m_styleMenu, &QMenu::triggered, this, &Tfrm_Main::mnu_StyleClick);
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this,
+            [this, bar](const QPoint& pos) { m_styleMenu->popup(bar->mapToGlobal(pos)); });
+}
+
+QWidget* Tfrm_Main::buildLeftPanel() {
+    m_left = new QStackedWidget(this);
+    m_left->setFixedWidth(260);
+
+    auto* start = new QWidget(m_left);
+    auto* startLayout = new QVBoxLayout(start);
+    auto* picture = new QLabel(start);
+    picture->setObjectName(QStringLiteral("img_Start"));
+    picture->setPixmap(
+        IconCollection::icon(QStringLiteral("Start128")).pixmap(QSize(128, 128), devicePixelRatioF()));
+    picture->setAlignment(Qt::AlignCenter);
+    auto* caption = new QLabel(QStringLiteral("Auswertung\nKranzlwett"), start);
+    caption->setObjectName(QStringLiteral("lbl_Caption"));
+    caption->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setBold(true);
+    font.setPixelSize(21);
+    caption->setFont(font);
+    caption->setStyleSheet(QStringLiteral("color: #2e8b3a;"));
+    startLayout->addStretch(1);
+    startLayout->addWidget(picture);
+    startLayout->addWidget(caption);
+    startLayout->addStretch(2);
+    m_left->addWidget(start);
+
+    auto* groups = new QWidget(m_left);
+    auto* groupLayout = new QVBoxLayout(groups);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->setSpacing(2);
+    lst_Gruppe = new PanelList(groups);
+    lst_Gruppe->setObjectName(QStringLiteral("lst_Gruppe"));
+    lst_Gruppe->setDataSource(&m_dm.DS_Gruppe, QStringLiteral("Bezeichnung"), QStringLiteral("Plattler"));
+    lst_Gruppe->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* edit = new QAction(QStringLiteral("Gruppe bearbeiten"), lst_Gruppe);
+    edit->setObjectName(QStringLiteral("mnu_EditGroup"));
+    connect(edit, &QAction::triggered, this, &Tfrm_Main::procEditGroup);
+    auto* remove = new QAction(QStringLiteral("Gruppe löschen"), lst_Gruppe);
+    remove->setObjectName(QStringLiteral("mnu_DeleteGroup"));
+    connect(remove, &QAction::triggered, this, &Tfrm_Main::procDeleteGroup);
+    lst_Gruppe->addActions({edit, remove});
+    connect(lst_Gruppe, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procEditGroup);
+    groupLayout->addWidget(lst_Gruppe, 1);
+
+    auto* bar = new QHBoxLayout;
+    sbtn_GroupUp = imageButton(groups, QStringLiteral("sbtn_GroupUp"), QStringLiteral("Up"),
+                               QStringLiteral("Gruppe nach Oben verschieben"), 24);
+    sbtn_GroupDown = imageButton(groups, QStringLiteral("sbtn_GroupDown"), QStringLiteral("Down"),
+                                 QStringLiteral("Gruppe nach Unten verschieben"), 24);
+    connect(sbtn_GroupUp, &QToolButton::clicked, this, &Tfrm_Main::procGroupUp);
+    connect(sbtn_GroupDown, &QToolButton::clicked, this, &Tfrm_Main::procGroupDown);
+    bar->addStretch(1);
+    bar->addWidget(sbtn_GroupUp);
+    bar->addWidget(sbtn_GroupDown);
+    bar->addStretch(1);
+    groupLayout->addLayout(bar);
+    m_left->addWidget(groups);
+    m_lockDependent << sbtn_GroupUp << sbtn_GroupDown;
+    return m_left;
+}
+
+QWidget* Tfrm_Main::buildEventPanel() {
+    auto* panel = new QWidget(m_centre);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* toolBar = new QFrame(panel);
+    toolBar->setObjectName(QStringLiteral("pnl_ToolBar"));
+    toolBar->setFrameShape(QFrame::StyledPanel);
+    auto* tools = new QHBoxLayout(toolBar);
+    tools->setContentsMargins(2, 2, 2, 2);
+    tools->setSpacing(1);
+    for (const ToolButton& t : kToolBar)
+        tools->addWidget(imageButton(toolBar, QLatin1String(t.name), QLatin1String(t.icon),
+                                     QString::fromUtf8(t.hint), 32));
+    tools->addStretch(1);
+    layout->addWidget(toolBar);
+    // The windows behind the other tool buttons are wired here when they land.
+    connect(toolBar->findChild<QToolButton*>(QStringLiteral("sbtn_NewParticipant")), &QToolButton::clicked,
+            this, &Tfrm_Main::procNewParticipant);
+    for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
+                             "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
+        m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
+
+    grd_Teilnehmer = new DataGrid(panel);
+    grd_Teilnehmer->setObjectName(QStringLiteral("grd_Teilnehmer"));
+    grd_Teilnehmer->setDataSource(&m_dm.DSqry_GrpTeiln, {{"Nr", "Nr"},
+                                                         {"Nachname", "Nachname"},
+                                                         {"Vorname", "Vorname"},
+                                                         {"Geschlecht", "G."},
+                                                         {"Verein", "Verein"},
+                                                         {"Wertung", "Wertung"},
+                                                         {"Alle", "Alle"},
+                                                         {"Rittern", "Rittern"},
+                                                         {"Platz", "Platz"}});
+    grd_Teilnehmer->setRowStyle([this](int row) {
+        return DataGrid::RowStyle{false, m_dm.qry_GrpTeiln.valueAt(row, QStringLiteral("Abgesagt")).toBool()};
+    });
+    layout->addWidget(grd_Teilnehmer, 1);
+    return panel;
+}
+
+void Tfrm_Main::buildStyleMenu() {
+    m_styleMenu->clear();
+    for (const QString& name : Themes::names()) {
+        QAction* item = m_styleMenu->addAction(name);
+        item->setCheckable(true);
+        item->setChecked(name == sStyle);
+    }
+}
+
+void Tfrm_Main::applyStyle(const QString& name) {
+    if (!Themes::apply(name)) {
+        Dialogs::error(this, QStringLiteral("Das Farbschema „%1“ kann nicht angewendet werden.").arg(name));
+        return;
+    }
+    sStyle = name;
+}
+
+void Tfrm_Main::mnu_StyleClick(QAction* item) {
+    for (QAction* a : m_styleMenu->actions()) a->setChecked(false);
+    applyStyle(themeName(*item));
+    for (QAction* a : m_styleMenu->actions()) a->setChecked(themeName(*a) == sStyle);
+    repaint();
+}
+
+bool Tfrm_Main::eventLocked() const {
+    const Table& events = m_dm.tbl_Veranstaltung;
+    return events.isOpen() && events.recNo() >= 0 && events.value(QStringLiteral("Locked")).toBool();
+}
+
+void Tfrm_Main::UpdateGruppe() {
+    Table& groups = m_dm.tbl_Gruppe;
+    m_dm.qry_GrpTeiln.close();
+    m_dm.qry_GrpTeiln.setParam(QStringLiteral("Gruppe_id"), groups.isOpen() && groups.recNo() >= 0
+                                                                ? groups.value(QStringLiteral("id"))
+                                                                : QVariant());
+    m_dm.qry_GrpTeiln.open();
+    grd_Teilnehmer->setDisplayFormat(
+        {QStringLiteral("Wertung"), QStringLiteral("Alle"), QStringLiteral("Rittern")},
+        QStringLiteral("0.0"));
+}
+
+void Tfrm_Main::procOpenEvent() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    if (!events.isOpen() || events.recNo() < 0 || events.value(QStringLiteral("id")).isNull()) {
+        Dialogs::information(this, QStringLiteral("Bitte zuerst eine Veranstaltung erstellen."));
+        return;
+    }
+    for (QToolButton* b : {sbtn_NewEvent, sbtn_Open, sbtn_Lock}) b->hide();
+    sbtn_Back->show();
+    m_centre->setCurrentIndex(1);
+    m_left->setCurrentIndex(1);
+    m_eventOpen = true;
+
+    UpdateGruppe();
+    setWindowTitle(events.value(QStringLiteral("Bezeichnung")).toString().trimmed());
+    lst_Gruppe->setFocus();
+    QCoreApplication::processEvents();
+    FormResize();
+
+    const bool locked = eventLocked();
+    for (QToolButton* b : m_lockDependent) b->setEnabled(!locked);
+
+    if (m_dm.tbl_VereinVeranstalter.isOpen())
+        m_dm.tbl_VereinVeranstalter.locate({QStringLiteral("id")},
+                                           {events.value(QStringLiteral("Verein_id"))});
+}
+
+void Tfrm_Main::procBack() {
+    for (QToolButton* b : {sbtn_NewEvent, sbtn_Open, sbtn_Lock}) b->show();
+    sbtn_Back->hide();
+    m_eventOpen = false;
+    m_left->setCurrentIndex(0);
+    m_centre->setCurrentIndex(0);
+    setWindowTitle(kCaption);
+}
+
+void Tfrm_Main::procLock() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    if (!events.isOpen() || events.recNo() < 0)
+        return;
+    events.edit();
+    events.setValue(QStringLiteral("Locked"), !events.value(QStringLiteral("Locked")).toBool());
+    events.post();
+    procUpdateLockButton();
+}
+
+void Tfrm_Main::procUpdateLockButton() {
+    const bool locked = eventLocked();
+    sbtn_Lock->setIcon(IconCollection::icon(locked ? QStringLiteral("Unlock") : QStringLiteral("Lock")));
+    sbtn_Lock->setToolTip(locked ? QStringLiteral("Veranstaltung entsperren")
+                                 : QStringLiteral("Veranstaltung für Änderungen sperren"));
+}
+
+void Tfrm_Main::procDeleteEvent() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    if (!events.isOpen() || events.recNo() < 0)
+        return;
+    if (Dialogs::confirmation(this, QStringLiteral("Datensatz löschen?")) == QMessageBox::Yes)
+        events.remove();
+}
+
+QString Tfrm_Main::failedCopyFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("slsql.sql"));
+}
+
+void Tfrm_Main::procCopyEvent() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    if (!events.isOpen() || events.recNo() < 0)
+        return;
+    QString title;
+    if (!Dialogs::inputQuery(this, QStringLiteral("Abfrage"), QStringLiteral("Neue Bezeichnung"), title))
+        return;
+    const int sourceId = events.value(QStringLiteral("id")).toInt();
+
+    // A copy of the event row with all its columns; the engine gives it a new id.
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(QStringLiteral("select * from Veranstaltung where id=%1").arg(sourceId));
+    qry.open();
+    QStringList columns = qry.fieldNames();
+    columns.removeIf(
+        [](const QString& c) { return c.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0; });
+    qry.close();
+    qry.setSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
+                   .arg(columns.join(','))
+                   .arg(sourceId));
+    qry.execSql();
+    const qint64 newId = qry.lastAutoInc();
+
+    events.refresh();
+    if (events.locate({QStringLiteral("id")}, {newId})) {
+        events.edit();
+        events.setValue(QStringLiteral("Bezeichnung"), title);
+        events.setValue(QStringLiteral("Locked"), false);
+        events.post();
+    }
+
+    qry.close();
+    qry.setSql(QStringLiteral("select * from Gruppe where Veranstaltung_id=%1").arg(sourceId));
+    qry.open();
+    QStringList statements;
+    QVariantMap values;
+    for (int row = 0; row < qry.recordCount(); ++row) {
+        const auto field = [&](const char* name) { return qry.valueAt(row, QLatin1String(name)); };
+        QVariant gender = field("Geschlecht");
+        if (gender.isNull())
+            gender = -1;
+        const QList<QPair<QString, QVariant>> rowValues{{"Bezeichnung", field("Bezeichnung")},
+                                                        {"Plattler", field("Plattler")},
+                                                        {"Jahrgang", field("Jahrgang")},
+                                                        {"Sort", field("Sort")},
+                                                        {"Geschlecht", gender},
+                                                        {"Durchgaenge", field("Durchgaenge")},
+                                                        {"Gebuehr", field("Gebuehr")}};
+        QStringList names;
+        for (const auto& [name, value] : rowValues) {
+            const QString param = QStringLiteral("%1_%2").arg(name).arg(row);
+            names << ':' + param;
+            values.insert(param, value);
+        }
+        statements << QStringLiteral("insert into Gruppe values (NULL,%1,%2,%3,%4,NULL,%5,%6,%7,%8);")
+                          .arg(names[0], names[1], names[2])
+                          .arg(newId)
+                          .arg(names[3], names[4], names[5], names[6]);
+    }
+    qry.close();
+
+    if (!statements.isEmpty()) {
+        qry.setSql(statements.join('\n'));
+        for (auto it = values.cbegin(); it != values.cend(); ++it) qry.setParam(it.key(), it.value());
+        try {
+            qry.execSql();
+        } catch (const SqlError&) {
+            Dialogs::message(this, QStringLiteral("Fehler beim Gruppen kopieren."));
+            QString script = statements.join('\n');
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                script.replace(QRegularExpression(':' + it.key() + QStringLiteral("\\b")),
+                               literal(it.value()));
+            QDir().mkpath(QFileInfo(failedCopyFile()).absolutePath());
+            QSaveFile file(failedCopyFile());
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(script.toUtf8() + '\n');
+                file.commit();
+            }
+        }
+        qry.setSql(QString());
+    }
+    m_dm.tbl_Gruppe.refresh();
+}
+
+void Tfrm_Main::procEditGroup() {
+    if (eventLocked())
+        return;
+    // The group editor is opened here in view mode when it lands.
+}
+
+void Tfrm_Main::procDeleteGroup() {
+    Table& groups = m_dm.tbl_Gruppe;
+    if (!groups.isOpen() || groups.recNo() < 0)
+        return;
+    const QString name = groups.value(QStringLiteral("Bezeichnung")).toString().trimmed();
+    if (Dialogs::confirmation(this, QStringLiteral("Gruppe ") + name +
+                                        QStringLiteral(" wirklich löschen?")) != QMessageBox::Yes)
+        return;
+    const int id = groups.value(QStringLiteral("id")).toInt();
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(QStringLiteral("select Count(*) from Teilnehmer where Gruppe_id=%1").arg(id));
+    qry.open();
+    if (qry.valueAt(0, 0).toInt() >= 1) {
+        Dialogs::information(this, QStringLiteral("Bitte zuerst die Teilnehmer aus der Gruppe entfernen."));
+        return;
+    }
+    {
+        Transaction transaction(m_dm.Db);
+        qry.close();
+        qry.setSql(QStringLiteral("delete from Gruppe_Richter where Gruppe_id=%1").arg(id));
+        qry.execSql();
+        groups.remove();
+        transaction.commit();
+    }
+    groups.refresh();
+    QCoreApplication::processEvents();
+}
+
+void Tfrm_Main::moveGroup(bool up) {
+    Table& groups = m_dm.tbl_Gruppe;
+    if (!groups.isOpen() || groups.recNo() < 0)
+        return;
+    const int neighbour = groups.recNo() + (up ? -1 : 1);
+    if (neighbour < 0 || neighbour >= groups.recordCount())
+        return;
+    const QVariant id = groups.value(QStringLiteral("id"));
+    const QVariant sort = groups.value(QStringLiteral("Sort"));
+    if (up)
+        groups.prior();
+    else
+        groups.next();
+    const QVariant neighbourId = groups.value(QStringLiteral("id"));
+    const QVariant neighbourSort = groups.value(QStringLiteral("Sort"));
+    const auto number = [](const QVariant& v) {
+        return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toInt());
+    };
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(
+        QStringLiteral("update Gruppe set Sort=%1 where id=%2;\nupdate Gruppe set Sort=%3 where id=%4;")
+            .arg(number(sort), number(neighbourId), number(neighbourSort), number(id)));
+    qry.execSql();
+    groups.refresh();
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procGroupUp() {
+    moveGroup(true);
+}
+
+void Tfrm_Main::procGroupDown() {
+    moveGroup(false);
+}
+
+void Tfrm_Main::procNewParticipant() {
+    if (eventLocked())
+        return;
+    const Table& groups = m_dm.tbl_Gruppe;
+    const int group = groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
+    if (!m_dm.funcGruppeWertungenNeu(group)) {
+        Dialogs::confirmation(
+            this,
+            QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
+                QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
+            QMessageBox::Ok);
+        return;
+    }
+    if (!m_eventOpen)
+        return;
+    // The person dialog is opened here when it lands.
+    UpdateGruppe();
+}
+
+int Tfrm_Main::groupRowCount(int listHeight, int pixelsPerInch) {
+    const int panel = roundHalfEven(592.0 * pixelsPerInch / 96.0);
+    return qMax(1, roundHalfEven(10.0 * listHeight / panel));
+}
+
+void Tfrm_Main::FormResize() {
+    // The close button keeps 5 pixels to the right edge of the top bar, whatever its frame.
+    m_topBar->layout()->setContentsMargins(4, 2, 5 - m_topBar->frameWidth(), 2);
+    const int ppi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
+    lst_Gruppe->setRowCount(groupRowCount(lst_Gruppe->height(), ppi));
+}
+
+void Tfrm_Main::resizeEvent(QResizeEvent* event) {
+    Tfrm_BaseForm::resizeEvent(event);
+    FormResize();
+}
+
+void Tfrm_Main::showEvent(QShowEvent* event) {
+    Tfrm_BaseForm::showEvent(event);
+    procUpdateLockButton();
+    m_dm.bMonitorCreated = false;
+}
+
+void Tfrm_Main::emptyTempFolder() const {
+    const QDir temp(QDir(m_dm.programFolder()).filePath(QStringLiteral("temp")));
+    for (const QString& file : temp.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(temp.filePath(file));
+}
+
+void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    try {
+        IniFile(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")))
+            .writeString(QStringLiteral("Style"), QStringLiteral("Last"), sStyle);
+    } catch (const std::runtime_error& e) {
+        Dialogs::error(this, QString::fromLocal8Bit(e.what()));
+    }
+    emptyTempFolder();
+    Tfrm_BaseForm::closeEvent(event);
+}
+
+void Tfrm_Main::keyPressEvent(QKeyEvent* event) {
+    // Escape closes a dialog, never the main window.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    Tfrm_BaseForm::keyPressEvent(event);
+}
+
+bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event) {
+    // The window sees keys before its controls.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return handleKey(static_cast<QKeyEvent*>(event));
+    return Tfrm_BaseForm::eventFilter(watched, event);
+}
+
+bool Tfrm_Main::handleKey(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const int key = event->key();
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
+    if (ctrl && key == Qt::Key_N)
+        return !m_eventOpen;  // the event editor opens here when it lands
+    if (ctrl && key == Qt::Key_O) {
+        if (!m_eventOpen)
+            procOpenEvent();
+        return true;
+    }
+    if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        return !m_eventOpen;  // edits the current event when the event editor lands
+    if (ctrl && key == Qt::Key_Delete) {
+        if (!grd_Veranstaltung->hasFocus() || m_eventOpen)
+            return false;
+        procDeleteEvent();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_T) {
+        procNewParticipant();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_F3)
+        return m_eventOpen && !eventLocked();  // the person search opens here when it lands
+    if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A))
+        return m_eventOpen;  // the scoreboard is driven from here when it lands
+    if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))
+        return true;  // the charts of all groups and the report designer open here when they land
+    if (ctrlAlt && key == Qt::Key_X)
+        return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) !=
+               nullptr;  // grid export, later
+    return false;
+}

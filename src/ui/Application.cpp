@@ -1,0 +1,28 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+#include "platform/sql/SqlError.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SqlError& e) {
+        Dialogs::error(activeWindow(), e.text());
+    } catch (const std::exception& e) {
+        Dialogs::error(activeWindow(), QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void Application::loadGermanTranslations() {
+    static QTranslator translator;
+    if (translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}

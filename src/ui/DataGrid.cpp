@@ -1,0 +1,166 @@
+#include "DataGrid.h"
+
+#include "platform/sql/Cursor.h"
+#include "platform/sql/CursorModel.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+class DataGridDelegate : public QStyledItemDelegate {
+  public:
+    explicit DataGridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return m_grid->formatted(m_index, value);
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        m_index = index;
+        QStyledItemDelegate::initStyleOption(option, index);
+        const DataGrid::RowStyle style = m_grid->rowStyle(index.row());
+        option->font.setBold(style.bold);
+        option->font.setStrikeOut(style.struckOut);
+        option->fontMetrics = QFontMetrics(option->font);
+        if (index.data().typeId() == QMetaType::Double || index.data().typeId() == QMetaType::Int)
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+  private:
+    DataGrid* m_grid;
+    mutable QModelIndex m_index;
+};
+
+namespace {
+const QLocale& german() {
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+}  // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new DataGridDelegate(this));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalHeader()->hide();
+    const int height = qRound(20 * logicalDpiY() / 96.0);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(height);
+    horizontalHeader()->setFixedHeight(height);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+void DataGrid::setDataSource(CursorModel* dataSource, const QList<Column>& columns) {
+    QStringList fields, titles;
+    for (const Column& c : columns) {
+        fields << c.field;
+        titles << c.title;
+    }
+    m_model = new CursorModel(dataSource->cursor(), this);
+    m_model->setColumns(fields, titles);
+    setModel(m_model);
+    connect(m_model, &CursorModel::currentRowChanged, this, &DataGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        followCursor();
+        fitColumns();
+    });
+    followCursor();
+    fitColumns();
+}
+
+void DataGrid::setDisplayFormat(const QStringList& fields, const QString& format) {
+    const int point = int(format.indexOf('.'));
+    for (const QString& f : fields)
+        m_decimals.insert(f.toLower(), point < 0 ? 0 : int(format.size()) - point - 1);
+    viewport()->update();
+}
+
+void DataGrid::setRowStyle(std::function<RowStyle(int)> style) {
+    m_rowStyle = std::move(style);
+    viewport()->update();
+}
+
+DataGrid::RowStyle DataGrid::rowStyle(int row) const {
+    return m_rowStyle ? m_rowStyle(row) : RowStyle{};
+}
+
+QString DataGrid::formatted(const QModelIndex& index, const QVariant& value) const {
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) {
+        const auto it = m_decimals.constFind(m_model->fieldOf(index.column()).toLower());
+        if (it != m_decimals.constEnd())
+            return german().toString(value.toDouble(), 'f', *it);
+        if (value.typeId() == QMetaType::Double)
+            return german().toString(value.toDouble(), 'g', 15);
+    }
+    return value.toString().trimmed();
+}
+
+QString DataGrid::displayText(int row, const QString& field) const {
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->fieldOf(c).compare(field, Qt::CaseInsensitive) == 0) {
+            const QModelIndex index = m_model->index(row, c);
+            return formatted(index, index.data());
+        }
+    return {};
+}
+
+void DataGrid::followCursor() {
+    if (!m_model || m_following)
+        return;
+    m_following = true;
+    const int row = m_model->currentRow();
+    if (row >= 0 && row < m_model->rowCount()) {
+        selectRow(row);
+        scrollTo(m_model->index(row, 0));
+    } else {
+        clearSelection();
+    }
+    m_following = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_model && !m_following && current.isValid() && current.row() != previous.row()) {
+        m_following = true;
+        m_model->setCurrentRow(current.row());
+        m_following = false;
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void DataGrid::fitColumns() {
+    if (!m_model || m_model->columnCount() == 0)
+        return;
+    const int count = m_model->columnCount();
+    QList<int> natural(count);
+    int total = 0;
+    for (int c = 0; c < count; ++c) {
+        natural[c] = qMax(horizontalHeader()->sectionSizeHint(c), sizeHintForColumn(c));
+        total += natural[c];
+    }
+    const int available = viewport()->width();
+    if (available <= 0 || total <= 0)
+        return;
+    int used = 0;
+    for (int c = 0; c < count; ++c) {
+        const int width = c == count - 1 ? available - used : natural[c] * available / total;
+        setColumnWidth(c, qMax(width, 20));
+        used += width;
+    }
+}

@@ -1,0 +1,138 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace {
+
+struct Script {
+    bool active = false;
+    QList<QVariant> answers;
+    QList<Dialogs::Record> records;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+// The next scripted answer, or an invalid value when the script has none left.
+QVariant takeAnswer(Dialogs::Kind kind, const QString& caption, const QString& text) {
+    script().records.append({kind, caption, text});
+    return script().answers.isEmpty() ? QVariant() : script().answers.takeFirst();
+}
+
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, caption, text, buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QMessageBox::StandardButton escapeButton(QMessageBox::StandardButtons buttons) {
+    if (buttons & QMessageBox::Cancel)
+        return QMessageBox::Cancel;
+    if (buttons & QMessageBox::No)
+        return QMessageBox::No;
+    return QMessageBox::Ok;
+}
+
+void okBox(QWidget* parent, Dialogs::Kind kind, QMessageBox::Icon icon, const QString& caption,
+           const QString& text) {
+    if (script().active) {
+        script().records.append({kind, caption, text});
+        return;
+    }
+    showBox(parent, icon, caption, text, QMessageBox::Ok);
+}
+
+}  // namespace
+
+void Dialogs::information(QWidget* parent, const QString& text) {
+    okBox(parent, Kind::Information, QMessageBox::Information, QStringLiteral("Information"), text);
+}
+
+void Dialogs::error(QWidget* parent, const QString& text) {
+    okBox(parent, Kind::Error, QMessageBox::Critical, QStringLiteral("Fehler"), text);
+}
+
+void Dialogs::message(QWidget* parent, const QString& text) {
+    okBox(parent, Kind::Message, QMessageBox::NoIcon, QApplication::applicationName(), text);
+}
+
+QMessageBox::StandardButton Dialogs::confirmation(QWidget* parent, const QString& text,
+                                                  QMessageBox::StandardButtons buttons) {
+    const QString caption = QStringLiteral("Bestätigen");
+    if (!script().active) {
+        const auto chosen = showBox(parent, QMessageBox::Question, caption, text, buttons);
+        return chosen == QMessageBox::NoButton ? escapeButton(buttons) : chosen;
+    }
+    const QVariant answer = takeAnswer(Kind::Confirmation, caption, text);
+    return answer.isValid() ? QMessageBox::StandardButton(answer.toInt()) : escapeButton(buttons);
+}
+
+bool Dialogs::inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
+    if (script().active) {
+        const QVariant answer = takeAnswer(Kind::Input, caption, prompt);
+        if (!answer.isValid() || answer.toString().isNull())
+            return false;
+        value = answer.toString();
+        return true;
+    }
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = entered;
+    return ok;
+}
+
+QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter) {
+    if (script().active)
+        return takeAnswer(Kind::OpenFile, caption, filter).toString();
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter) {
+    if (script().active)
+        return takeAnswer(Kind::SaveFile, caption, filter).toString();
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+QColor Dialogs::colour(QWidget* parent, const QColor& initial) {
+    if (script().active)
+        return takeAnswer(Kind::Colour, QString(), initial.name()).value<QColor>();
+    return QColorDialog::getColor(initial, parent);
+}
+
+void Dialogs::startScript() {
+    script() = Script{true, {}, {}};
+}
+
+void Dialogs::stopScript() {
+    script() = Script{};
+}
+
+bool Dialogs::scripted() {
+    return script().active;
+}
+
+void Dialogs::setNextAnswer(const QVariant& answer) {
+    script().answers.append(answer);
+}
+
+int Dialogs::pendingAnswers() {
+    return int(script().answers.size());
+}
+
+const QList<Dialogs::Record>& Dialogs::records() {
+    return script().records;
+}
+
+QStringList Dialogs::texts() {
+    QStringList result;
+    for (const Record& r : script().records) result << r.text;
+    return result;
+}

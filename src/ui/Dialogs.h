@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+// Every message box, input box, file and colour dialog of the program goes through here, so that a
+// test can answer them in order and read the exact texts they showed.
+class Dialogs {
+  public:
+    enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour };
+
+    // What a dialog showed; kept while scripted.
+    struct Record {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+
+    // A box with the button OK.
+    static void information(QWidget* parent, const QString& text);
+    static void error(QWidget* parent, const QString& text);
+    // A plain box captioned with the program's name.
+    static void message(QWidget* parent, const QString& text);
+    // Returns the button chosen; closing the box counts as the last of No and Cancel offered.
+    static QMessageBox::StandardButton confirmation(QWidget* parent, const QString& text,
+                                                    QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                                           QMessageBox::No);
+    // False when cancelled; otherwise `value` holds the text entered.
+    static bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+    // Empty when cancelled.
+    static QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                const QString& filter);
+    static QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                const QString& filter);
+    // Invalid when cancelled.
+    static QColor colour(QWidget* parent, const QColor& initial);
+
+    // --- the test double: no window is shown while scripted ---
+    // Starts a script with empty answers and records; boxes with only OK need no answer.
+    static void startScript();
+    static void stopScript();
+    static bool scripted();
+    // The answer for the next dialog that asks: a StandardButton for a confirmation, a QString for
+    // an input or file dialog (a null QString cancels), a QColor for the colour dialog.
+    static void setNextAnswer(const QVariant& answer);
+    static int pendingAnswers();
+    static const QList<Record>& records();
+    // The texts shown, in order.
+    static QStringList texts();
+};

@@ -1,0 +1,21 @@
+#include "u_BaseForm.h"
+
+Tfrm_BaseForm::Tfrm_BaseForm(QWidget* parent) : QDialog(parent) {}
+
+void Tfrm_BaseForm::FormCreate() {
+    m_placement.setGroup(objectName());
+}
+
+void Tfrm_BaseForm::setVisible(bool visible) {
+    if (visible && !m_placed && !isVisible()) {
+        m_placed = true;
+        m_placement.restore(*this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void Tfrm_BaseForm::done(int result) {
+    if (isVisible())
+        m_placement.save(*this);
+    QDialog::done(result);
+}
