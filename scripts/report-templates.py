@@ -325,8 +325,11 @@ JUDGE_COLS = "".join(
     f",\n  max(case when gr.Nr = {n} then w.Wertung end) as R{n},"
     f" max(case when gr.Nr = {n} then w.gewertet end) as G{n}" for n in range(1, 8))
 JUDGE_NAMES = "".join(
-    f",\n  (select TRIM(r.Nachname) from Gruppe_Richter x join Richter r on r.id = x.Richter_id"
-    f" where x.Gruppe_id = g.id and x.Nr = {n}) as Richter{n}" for n in range(1, 8))
+    f",\n  (select r.id from Gruppe_Richter x join Richter r on r.id = x.Richter_id"
+    f" where x.Gruppe_id = g.id and x.Nr = {n}) as Richter{n}" for n in range(1, 8)) + """,
+  (select group_concat(j.Nr || ' ' || j.Name, ' · ') from (select x.Nr, TRIM(r.Vorname) || ' ' || TRIM(r.Nachname)
+     as Name from Gruppe_Richter x join Richter r on r.id = x.Richter_id where x.Gruppe_id = g.id order by x.Nr) j)
+  as Richter"""
 
 TEMPLATES["RichterWertungenAlleGruppen"] = report(
     "Wertungen aller Preisrichter", ["Veranstaltung_id"],
@@ -343,13 +346,14 @@ group by g.id, t.id, w.Durchgang
 order by g.Sort, g.id, COALESCE(t.Nr, 9999), t.id, w.Durchgang""")],
     lambda width: [
         title_band("Wertungen der Preisrichter", width,
-                   "Gestrichene Wertungen in Klammern; die Kopfzeile nennt die Preisrichter nach ihrer Nummer"),
+                   "Wertungen nach der Nummer des Preisrichters, gestrichene Wertungen in Klammern"),
         band("GroupHeader", 22.5, text(0, 2, width, 6.5, "[W.Gruppe]", "Gruppe"),
-             text(0, 8.5, width, 5, "[W.Plattler] · Jahrgang [W.GruppeJahrgang]", "GruppeInfo"),
+             text(0, 8.5, width, 5, "[W.Plattler] · Jahrgang [W.GruppeJahrgang] · Preisrichter: [W.Richter]",
+                  "GruppeInfo"),
              *header_row(cols := [
                  Col("Nr.", 11, "[W.Nr]", "AlignCenter", "ZelleFett"), Col("Name", 50, "[W.Name]"),
                  Col("Verein", 60, "[W.Verein]"), Col("Dg.", 10, "[W.Durchgang]", "AlignCenter")] + [
-                 Col(f"{n}: [W.Richter{n}]", 16, f"[IIF(W.G{n} = 0, '(' + FORMAT(W.R{n}, '0.0') + ')', "
+                 Col(f"[IIF(W.Richter{n} <> '', '{n}', '')]", 16, f"[IIF(W.G{n} = 0, '(' + FORMAT(W.R{n}, '0.0') + ')', "
                      f"FORMAT(W.R{n}, '0.0'))]", "AlignCenter") for n in range(1, 8)] + [
                  Col("Wertung", 17, "[W.Wertung]", "AlignRight", "ZelleFett", "0.0"),
                  Col("Platz", 10, "[W.Platz]", "AlignCenter")], 14.5, 7),
@@ -377,20 +381,18 @@ def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge",
         box_w = 26
         n = rounds
         boxes_x = width - n * box_w
-        cols = [Col("Nr.", 16, "[S.Nr]", "AlignCenter", "ZelleFett")]
         name_w = boxes_x - 16
+        heads = header_row([Col("Nr.", 16, "", "AlignCenter")], 0, 7)
         if with_names:
-            cols += [Col("Name", name_w * 0.5, "[S.Name]", visible=names_visible, head_visible=names_visible),
-                     Col("Verein", name_w * 0.5, "[S.Verein]", visible=names_visible, head_visible=names_visible)]
-        heads = header_row(cols, 0, 7)
+            heads += [text(16, 0, name_w * 0.5, 7, "Name", "Kopf", visibleIf=names_visible),
+                      text(16 + name_w * 0.5, 0, name_w * 0.5, 7, "Verein", "Kopf", visibleIf=names_visible)]
         for k in range(n):
             label = "Wertung" if n == 1 else f"{k + 1}. Durchgang"
             heads.append(text(boxes_x + k * box_w, 0, box_w, 7, label, "Kopf", hAlign="AlignCenter",
                               fillColor=HEAD_FILL, frame="TB", frameColor=ACCENT, frameWidth=0.3,
                               visibleIf=None if n == 1 else f"S.Durchgaenge >= {k + 1}"))
-        if not with_names:
-            heads.append(text(16, 0, name_w, 7, "", "Kopf", fillColor=HEAD_FILL, frame="TB", frameColor=ACCENT,
-                              frameWidth=0.3))
+        heads.insert(0, text(16, 0, name_w, 7, "", "Kopf", fillColor=HEAD_FILL, frame="TB", frameColor=ACCENT,
+                             frameWidth=0.3))
         judge_line = ("Preisrichter [S.RichterNr]: [S.Richter]" if per_judge
                       else "Preisrichter: ______________________________   Nr.: _____")
         group_head = [text(0, 1, width, 7, title, "Liste"),
@@ -405,11 +407,10 @@ def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge",
                     repeatOnNewPage="true", outline="[S.Richter]" if per_judge else None),
                band("MasterData", 11, text(0, 0, 16, 11, "[S.Nr]", "Liste", hAlign="AlignCenter", frame="B",
                                            frameColor=RULE, frameWidth=0.15),
-                    *([text(16, 0, name_w * 0.5, 11, "[S.Name]", visibleIf=names_visible, frame="B",
-                            frameColor=RULE, frameWidth=0.15),
+                    text(16, 0, name_w, 11, "", frame="B", frameColor=RULE, frameWidth=0.15),
+                    *([text(16, 0, name_w * 0.5, 11, "[S.Name]", visibleIf=names_visible),
                        text(16 + name_w * 0.5, 0, name_w * 0.5, 11, "[S.Verein]", "Klein", visibleIf=names_visible,
-                            frame="B", frameColor=RULE, frameWidth=0.15, wordWrap="true")] if with_names else
-                      [text(16, 0, name_w, 11, "", frame="B", frameColor=RULE, frameWidth=0.15)]),
+                            wordWrap="true")] if with_names else []),
                     *[E("rect", left=boxes_x + k * box_w + 3, top=1, width=box_w - 6, height=9, lineWidth=0.35,
                         color="#000000", visibleIf=None if n == 1 else f"S.Durchgaenge >= {k + 1}")
                       for k in range(n)],

@@ -187,8 +187,11 @@ EventFixture EventFixture::build(Database& db, int groups, int participants) {
         }
         // A decided tie for first place in the first group.
         if (g == 0 && entries.size() >= 2) {
-            entries[1].score = entries[0].score = 26.0;
-            entries[1].all = entries[0].all = 43.0;
+            double best = 0;
+            for (const Entry& e : entries)
+                best = std::max(best, e.score);
+            entries[1].score = entries[0].score = best + 0.4;
+            entries[1].all = entries[0].all = std::round(best * 16.5) / 10;
             entries[0].tie = 25.4;
             entries[1].tie = 25.9;
             for (int k = 0; k < 2; ++k)

@@ -353,7 +353,11 @@ QVariant evaluateNode(const Node* node, const ExpressionContext& context,
             if (op == QLatin1String("and") || op == QLatin1String("or"))
                 return Expression::isTrue(b);
             if (op == QLatin1String("=") || op == QLatin1String("<>")) {
-                const bool equal = a.isNull() || b.isNull() ? a.isNull() == b.isNull() : compare(a, b) == 0;
+                // Empty text is NULL, here as in the database.
+                const auto empty = [](const QVariant& v) {
+                    return v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty());
+                };
+                const bool equal = empty(a) || empty(b) ? empty(a) == empty(b) : compare(a, b) == 0;
                 return op == QLatin1String("=") ? equal : !equal;
             }
             if (op.startsWith(QLatin1Char('<')) || op.startsWith(QLatin1Char('>'))) {
