@@ -4,6 +4,9 @@
 #include "ProgramFolderFixture.h"
 
 #include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class ReportEngine;
 

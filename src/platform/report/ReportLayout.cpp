@@ -342,9 +342,10 @@ private:
                     if (aggregate.scope == AggregateState::Group && aggregate.groupLevel >= level)
                         aggregate.reset();
                 m_activeGroups = level + 1;
+                m_groupStart = row;
                 emitBand(*m_headers[level], level);
             }
-            m_line = row + 1;
+            m_line = row - m_groupStart + 1;
             if (emitBand(master, groups))
                 accumulate(master.band->dataSet(), true);
             for (CompiledBand* detail : details)
@@ -585,7 +586,8 @@ private:
     bool m_pageOpen = false;
     bool m_contentOnPage = false;
     int m_pageNumber = 0;
-    int m_line = 0;
+    int m_line = 0;       // [Line]: the record's number within its group
+    int m_groupStart = 0;
     int m_activeGroups = 0;
     PreparedReport m_result;
 };
