@@ -186,8 +186,8 @@ RESULT_NOTE = band("ReportSummary", 12, text(0, 3, 183, 8,
                    vAlign="AlignTop"))
 
 
-def results(where, order, title, by_club=False, club_pages=False, outline_groups=False):
-    cols = result_cols()
+def results(title, club=True, club_pages=False, outline_groups=False):
+    cols = result_cols(club)
 
     def bands(width):
         out = [title_band(title, width)]
@@ -245,24 +245,24 @@ TEMPLATES = {}
 TEMPLATES["ErgebnisGruppe"] = report(
     "Ergebnisliste der Gruppe", ["Gruppe_id"],
     [("T", participants(f"g.id = :Gruppe_id and {ACTIVE}", "COALESCE(t.Platz, 9999), t.Nr"))],
-    results(None, None, "Ergebnisliste"))
+    results("Ergebnisliste"))
 
 TEMPLATES["GesamtErgebnis"] = report(
     "Gesamtergebnis", ["Veranstaltung_id"],
     [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}", "g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
-    results(None, None, "Gesamtergebnis", outline_groups=True))
+    results("Gesamtergebnis", outline_groups=True))
 
 TEMPLATES["GesamtErgebnis_Verein"] = report(
     "Gesamtergebnis des Vereins", ["Veranstaltung_id", "Verein_id"],
     [("T", participants(f"{EVENT_GROUPS} and {CLUB_FILTER} and {ACTIVE}",
                         "g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
-    results(None, None, "Gesamtergebnis für [T.Verein]", outline_groups=True))
+    results("Gesamtergebnis für [T.Verein]", club=False, outline_groups=True))
 
 TEMPLATES["GesamtErgebnisVereine"] = report(
     "Gesamtergebnisse aller Vereine", ["Veranstaltung_id"],
     [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}",
                         f"{CLUB}, p.Verein_id, g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
-    results(None, None, "Gesamtergebnis je Verein", club_pages=True))
+    results("Gesamtergebnis je Verein", club=False, club_pages=True))
 
 TEMPLATES["StartlisteGruppe"] = report(
     "Startliste der Gruppe", ["Gruppe_id", "Durchgang"],
