@@ -69,6 +69,7 @@ bool ReportEngine::prepareReport(bool clearLastReport) {
     m_lastError.clear();
     if (!m_template) {
         m_lastError = QStringLiteral("Es ist keine Vorlage geladen.");
+        buildFailed(m_lastError);
         return false;
     }
     try {
@@ -90,6 +91,7 @@ bool ReportEngine::prepareReport(bool clearLastReport) {
         m_lastError = e.text();
     }
     m_lastError = QStringLiteral("%1: %2").arg(QFileInfo(m_fileName).fileName(), m_lastError);
+    buildFailed(m_lastError);
     return false;
 }
 
@@ -113,12 +115,11 @@ Database& ReportEngine::databaseFor(const ReportTemplate& report) {
     return *m_ownDatabase;
 }
 
+QString ReportEngine::pdfFilePath() const { return QDir(m_programFolder).filePath(m_pdfOptions.fileName); }
+
 void ReportEngine::exportPdf() {
-    QString file = m_pdfOptions.fileName;
-    if (QFileInfo(file).isRelative())
-        file = QDir(m_programFolder).filePath(file);
     PdfExportOptions options = m_pdfOptions;
-    options.fileName = file;
+    options.fileName = pdfFilePath();
     if (options.title.isEmpty() && m_template)
         options.title = m_template->title();
     PdfExport::write(m_prepared, options);

@@ -38,7 +38,8 @@ public:
     QVariantMap variables() const { return m_variables; }
 
     // Builds the pages, replacing those built before or appended to them. False when building
-    // failed; lastError() has the engine's text, and the pages are as they were.
+    // failed; lastError() has the engine's text, buildFailed() has reported it, and the pages are
+    // as they were.
     bool prepareReport(bool clearLastReport = true);
     const QString& lastError() const { return m_lastError; }
     const PreparedReport& prepared() const { return m_prepared; }
@@ -54,6 +55,8 @@ public:
     double previewZoom() const { return m_previewZoom; }
 
     PdfExportOptions& pdfExport() { return m_pdfOptions; }
+    // The export's file; a relative name is taken in the program folder.
+    QString pdfFilePath() const;
     // Exports the prepared pages as the PDF options say. Throws ReportError.
     virtual void exportPdf();
 
@@ -63,6 +66,8 @@ public:
 protected:
     // The pixels per inch of the window the preview opens over.
     virtual double ppi() const { return 96; }
+    // Tells the user why a template could not be built; the engine itself shows nothing.
+    virtual void buildFailed(const QString&) {}
 
 private:
     Database& databaseFor(const ReportTemplate& report);

@@ -36,11 +36,10 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     resize(1000, 800);
 
     auto* toolbar = new QToolBar(this);
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Buttons with an icon show only the icon, with the text as tool tip; the others their text.
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QStyle* s = style();
-    toolbar->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Drucken..."), this,
-                       &ReportPreview::print)
-        ->setShortcut(QKeySequence::Print);
+    toolbar->addAction(QStringLiteral("Drucken..."), this, &ReportPreview::print)->setShortcut(QKeySequence::Print);
     toolbar->addAction(QStringLiteral("PDF..."), this, &ReportPreview::exportPdf);
     toolbar->addAction(QStringLiteral("Bild..."), this, &ReportPreview::exportImage);
     toolbar->addSeparator();
@@ -100,8 +99,7 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     QAction* outlineToggle = toolbar->addAction(QStringLiteral("Gliederung"));
     outlineToggle->setCheckable(true);
     toolbar->addSeparator();
-    toolbar->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Schließen"), this,
-                       &QDialog::accept);
+    toolbar->addAction(QStringLiteral("Schließen"), this, &QDialog::accept);
 
     m_outline = new QTreeWidget(this);
     m_outline->setHeaderHidden(true);

@@ -26,10 +26,12 @@ void ReportRunner::exportPdf() {
     }
     ReportEngine::exportPdf();
     if (pdfExport().openAfterExport)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(pdfExport().fileName));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pdfFilePath()));
 }
 
 double ReportRunner::ppi() const {
     const QScreen* screen = m_owner ? m_owner->screen() : nullptr;
     return screen ? screen->logicalDotsPerInch() : ReportEngine::ppi();
 }
+
+void ReportRunner::buildFailed(const QString& text) { ReportUserDialogs::error(m_owner, text); }

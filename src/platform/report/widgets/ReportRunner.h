@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// The one report component of the main window: the engine plus its preview and the export
-// dialog. Print actions run on it one after the other.
+// The one report component of the main window: the engine plus its preview, the export dialog
+// and the error box for a template that fails while building. Print actions run on it one after
+// the other.
 class ReportRunner : public ReportEngine {
 public:
     ReportRunner(Database& database, const QString& programFolder, QWidget* owner);
@@ -17,6 +18,7 @@ public:
 
 protected:
     double ppi() const override;
+    void buildFailed(const QString& text) override;
 
 private:
     QWidget* m_owner;
