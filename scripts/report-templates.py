@@ -171,12 +171,12 @@ GROUP_INFO = "[T.Plattler] · Jahrgang [T.GruppeJahrgang]"
 def result_cols(club=True):
     cols = [Col("Platz", 13, "[T.Platz].", "AlignCenter", "ZelleFett"),
             Col("Nr.", 11, "[T.Nr]", "AlignCenter"),
-            Col("Name", 52 if club else 102, "[T.Name]")]
+            Col("Name", 48 if club else 108, "[T.Name]")]
     if club:
-        cols.append(Col("Verein", 50, "[T.Verein]"))
-    cols += [Col("Wertung", 20, "[T.Wertung]", "AlignRight", "ZelleFett", "0.0"),
-             Col("Alle", 18, "[IIF(T.AnzeigeAlle, FORMAT(T.WertungAlle, '0.0'), '')]", "AlignRight"),
-             Col("Rittern", 19, "[T.Rittern]", "AlignRight", fmt="0.0")]
+        cols.append(Col("Verein", 60, "[T.Verein]"))
+    cols += [Col("Wertung", 18, "[T.Wertung]", "AlignRight", "ZelleFett", "0.0"),
+             Col("Alle", 16, "[IIF(T.AnzeigeAlle, FORMAT(T.WertungAlle, '0.0'), '')]", "AlignRight"),
+             Col("Rittern", 17, "[T.Rittern]", "AlignRight", fmt="0.0")]
     return cols
 
 

@@ -125,6 +125,18 @@ TEST_F(LayoutTest, RepeatsGroupHeadersAndNestsTheOutline) {
     EXPECT_DOUBLE_EQ(report.outline[0].children[0].top, 10 + 10 + 10) << "below the header and the group header";
 }
 
+TEST_F(LayoutTest, AGroupHeaderMovesToTheNextPageWithItsFirstRecord) {
+    addRows(2, 24);
+    // Group 1 fills 5 + 24 x 10 = 245 of 257 mm; the header of group 2 alone would still fit.
+    const PreparedReport report = run(QStringLiteral(
+        "<band kind=\"GroupHeader\" height=\"5\" condition=\"Z.Gruppe\"><text width=\"80\" "
+        "text=\"Gruppe [Z.Gruppe]\"/></band>"
+        "<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" text=\"[Z.Text]\"/></band>"));
+    ASSERT_EQ(report.pages.size(), 2u);
+    EXPECT_FALSE(texts(report.pages[0]).contains(QStringLiteral("Gruppe 2")));
+    EXPECT_EQ(texts(report.pages[1]).value(1), QStringLiteral("Gruppe 2"));
+}
+
 TEST_F(LayoutTest, GrowingTextPushesTheNextBandDown) {
     addRows(1, 2, QStringLiteral("Ein sehr langer Vereinsname, der in der Spalte nicht auf eine Zeile passt und "
                                  "darum umbrochen werden muss"));

@@ -343,7 +343,8 @@ private:
                         aggregate.reset();
                 m_activeGroups = level + 1;
                 m_groupStart = row;
-                emitBand(*m_headers[level], level);
+                // A group header never stands alone at the foot of a page.
+                emitBand(*m_headers[level], level, false, master.band->height());
             }
             m_line = row - m_groupStart + 1;
             if (emitBand(master, groups))
@@ -458,7 +459,8 @@ private:
     }
 
     // Places the band at the current position; false when its condition hides it.
-    bool emitBand(CompiledBand& band, int level, bool fixed = false) {
+    // `keepWith` is the room the band after it needs on the same page.
+    bool emitBand(CompiledBand& band, int level, bool fixed = false, double keepWith = 0) {
         if (!visible(band.visibleIf))
             return false;
         struct Item {
@@ -480,7 +482,7 @@ private:
             height = std::max(height, c.object->top() + item.height);
             items.push_back(std::move(item));
         }
-        if (!fixed && m_contentOnPage && m_y + height > printableHeight() - m_footerHeight + 1e-6)
+        if (!fixed && m_contentOnPage && m_y + height + keepWith > printableHeight() - m_footerHeight + 1e-6)
             newPage(true);
         if (!fixed && !band.band->outline().isEmpty())
             addOutline(band, level);
