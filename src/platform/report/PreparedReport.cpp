@@ -28,4 +28,6 @@ void PreparedReport::append(PreparedReport&& other) {
         pages.push_back(std::move(page));
     for (OutlineEntry& entry : other.outline)
         outline.push_back(std::move(entry));
+    for (TableRow& row : other.table)
+        table.push_back(std::move(row));
 }

@@ -45,14 +45,23 @@ struct OutlineEntry {
     std::vector<OutlineEntry> children;
 };
 
+// The report as a table, for the spreadsheet and text exports: a row for every band printed
+// (page headers and footers left out), its texts with their distance from the left margin.
+struct TableRow {
+    bool record = false;  // a data record; otherwise a heading, title or total
+    std::vector<std::pair<double, QString>> cells;
+};
+
 struct PreparedReport {
     std::vector<PreparedPage> pages;
     std::vector<OutlineEntry> outline;
+    std::vector<TableRow> table;
 
     bool isEmpty() const { return pages.empty(); }
     void clear() {
         pages.clear();
         outline.clear();
+        table.clear();
     }
     // Appends another prepared report behind this one.
     void append(PreparedReport&& other);

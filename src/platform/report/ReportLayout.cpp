@@ -11,6 +11,7 @@
 #include <QHash>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -489,8 +490,21 @@ private:
 
         PreparedPage& page = m_result.pages.back();
         const QPointF origin(m_page->marginLeft(), m_page->marginTop() + m_y);
-        for (const Item& item : items)
+        // For the table exports, each line of texts in the band is a row.
+        std::map<int, TableRow> lines;
+        for (const Item& item : items) {
             place(page, *item.object, item.text, item.height, origin);
+            if (!item.text.trimmed().isEmpty())
+                lines[int(std::lround(item.object->object->top()))].cells.emplace_back(item.object->object->left(),
+                                                                                      item.text.trimmed());
+        }
+        const bool record = band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
+        for (auto& [top, row] : lines) {
+            row.record = record;
+            std::sort(row.cells.begin(), row.cells.end());
+            if (!fixed)
+                m_result.table.push_back(std::move(row));
+        }
         m_y += height;
         if (!fixed)
             m_contentOnPage = true;

@@ -5,6 +5,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/TableExport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +43,8 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     toolbar->addAction(QStringLiteral("Drucken..."), this, &ReportPreview::print)->setShortcut(QKeySequence::Print);
     toolbar->addAction(QStringLiteral("PDF..."), this, &ReportPreview::exportPdf);
     toolbar->addAction(QStringLiteral("Bild..."), this, &ReportPreview::exportImage);
+    toolbar->addAction(QStringLiteral("Tabelle..."), this, &ReportPreview::exportTable);
+    toolbar->addAction(QStringLiteral("Textdokument..."), this, &ReportPreview::exportTextDocument);
     toolbar->addSeparator();
 
     m_zoom = new QComboBox(this);
@@ -261,4 +264,32 @@ QStringList ReportPreview::writeImages(const QString& fileName, const char* form
         written << file;
     }
     return written;
+}
+
+void ReportPreview::exportTable() {
+    const QString name = QFileInfo(m_engine.fileName()).completeBaseName();
+    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als Tabelle exportieren"),
+                                                         name + QStringLiteral(".xlsx"),
+                                                         QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    if (file.isEmpty())
+        return;
+    try {
+        TableExport::writeXlsx(m_engine.prepared(), file, name);
+    } catch (const ReportError& e) {
+        ReportUserDialogs::error(this, e.text());
+    }
+}
+
+void ReportPreview::exportTextDocument() {
+    const QString name = QFileInfo(m_engine.fileName()).completeBaseName();
+    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als Textdokument exportieren"),
+                                                         name + QStringLiteral(".odt"),
+                                                         QStringLiteral("OpenDocument-Text (*.odt)"));
+    if (file.isEmpty())
+        return;
+    try {
+        TableExport::writeOdt(m_engine.prepared(), file, name);
+    } catch (const ReportError& e) {
+        ReportUserDialogs::error(this, e.text());
+    }
 }

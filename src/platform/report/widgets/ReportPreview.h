@@ -25,6 +25,8 @@ public:
     void print();
     void exportPdf();
     void exportImage();
+    void exportTable();
+    void exportTextDocument();
     // Writes page images: one file when there is one page, else "name_1.png", "name_2.png"...
     // Returns the files written.
     QStringList writeImages(const QString& fileName, const char* format, int dpi = 150) const;
