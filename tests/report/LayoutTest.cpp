@@ -66,9 +66,11 @@ TEST_F(LayoutTest, BreaksPagesAboveTheFooterAndCountsThem) {
         EXPECT_EQ(list.first(), QStringLiteral("Kopf"));
         EXPECT_EQ(list.last(), QStringLiteral("Seite %1 von 3").arg(p + 1));
         const double footerTop = 297 - 10 - 10;
-        for (const PagePrimitive& item : report.pages[p].items)
-            if (item.text.startsWith(QLatin1String("Zeile")))
+        for (const PagePrimitive& item : report.pages[p].items) {
+            if (item.text.startsWith(QLatin1String("Zeile"))) {
                 EXPECT_LE(item.rect.bottom(), footerTop + 1e-9) << item.text.toStdString();
+            }
+        }
     }
     EXPECT_EQ(texts(report.pages[0]).count(), 25 + 2);
     EXPECT_EQ(texts(report.pages[2]).count(), 10 + 2);
