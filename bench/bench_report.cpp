@@ -4,12 +4,12 @@
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ double peakResidentMegabytes() {
 
 struct LargeEvent {
     LargeEvent() {
-        QFile::copy(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"), dir.filePath(QStringLiteral("GenerateDb.sql")));
+        QFile::copy(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"),
+                    dir.filePath(QStringLiteral("GenerateDb.sql")));
         QDir().mkpath(dir.filePath(QStringLiteral("Report")));
         QFile::copy(QStringLiteral(KW_SOURCE_DIR "/resources/Report/GesamtErgebnis.fr3"),
                     dir.filePath(QStringLiteral("Report/GesamtErgebnis.fr3")));
@@ -48,7 +49,9 @@ struct LargeEvent {
 // Made in main(), while the application object lives.
 LargeEvent* g_event = nullptr;
 
-LargeEvent& largeEvent() { return *g_event; }
+LargeEvent& largeEvent() {
+    return *g_event;
+}
 
 void BM_GesamtErgebnisPrepare(benchmark::State& state) {
     LargeEvent& event = largeEvent();
@@ -68,10 +71,10 @@ void BM_GesamtErgebnisExportPdf(benchmark::State& state) {
     event.engine->prepareReport();
     event.engine->pdfExport().fileName = QStringLiteral("Gesamtergebnis.pdf");
     event.engine->pdfExport().keywords = QStringLiteral("Gesamtergebnis");
-    for (auto _ : state)
-        event.engine->exportPdf();
+    for (auto _ : state) event.engine->exportPdf();
     state.counters["pdf_MB"] =
-        double(QFileInfo(event.dir.filePath(QStringLiteral("Gesamtergebnis.pdf"))).size()) / (1024.0 * 1024.0);
+        double(QFileInfo(event.dir.filePath(QStringLiteral("Gesamtergebnis.pdf"))).size()) /
+        (1024.0 * 1024.0);
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(BM_GesamtErgebnisExportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);

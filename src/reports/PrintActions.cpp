@@ -27,15 +27,15 @@ QString PrintActions::templatePath(const QString& name) const {
 void PrintActions::run(const QString& name, const QVariantMap& variables) {
     m_runner.loadFromFile(templatePath(name));
     m_runner.setShowPrintDialog(true);
-    for (auto it = variables.begin(); it != variables.end(); ++it)
-        m_runner.setVariable(it.key(), it.value());
+    for (auto it = variables.begin(); it != variables.end(); ++it) m_runner.setVariable(it.key(), it.value());
     m_runner.prepareReport();
     m_runner.setOutlineVisible(false);
     m_runner.showPreview();
 }
 
 void PrintActions::printGroupResult() {
-    run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), m_dm.tbl_Gruppe.value(QStringLiteral("id"))}});
+    run(QStringLiteral("ErgebnisGruppe.fr3"),
+        {{QStringLiteral("Gruppe_id"), m_dm.tbl_Gruppe.value(QStringLiteral("id"))}});
 }
 
 void PrintActions::printOverallResult() {
@@ -45,12 +45,14 @@ void PrintActions::printOverallResult() {
 
 void PrintActions::printStartList() {
     run(QStringLiteral("StartlisteGruppe.fr3"),
-        {{QStringLiteral("Gruppe_id"), m_dm.tbl_Gruppe.value(QStringLiteral("id"))}, {QStringLiteral("Durchgang"), 1}});
+        {{QStringLiteral("Gruppe_id"), m_dm.tbl_Gruppe.value(QStringLiteral("id"))},
+         {QStringLiteral("Durchgang"), 1}});
 }
 
 void PrintActions::printSpecialList() {
     if (!QFileInfo::exists(templatePath(QStringLiteral("Sonderliste.fr3")))) {
-        ReportUserDialogs::information(QApplication::activeWindow(), QStringLiteral("Es ist keine Sonder-Liste hinterlegt."));
+        ReportUserDialogs::information(QApplication::activeWindow(),
+                                       QStringLiteral("Es ist keine Sonder-Liste hinterlegt."));
         return;
     }
     if (rebuildMedalTable)

@@ -12,7 +12,7 @@ class Tdm;
 // raises the runner's ReportError; a template that fails while building is reported by the
 // runner and the preview opens regardless.
 class PrintActions {
-public:
+  public:
     PrintActions(Tdm& dm, ReportRunner& runner);
 
     void printGroupResult();    // "Ergebnisliste der Gruppe"
@@ -21,7 +21,7 @@ public:
     // "Sonder-Liste ausdrucken": the medal table is rebuilt first, unless the template is missing,
     // in which case only the message "Es ist keine Sonder-Liste hinterlegt." appears.
     void printSpecialList();
-    void printJudgesMarks();    // "Richter-Wertungen drucken"
+    void printJudgesMarks();  // "Richter-Wertungen drucken"
 
     // Rebuilds the medal table of the open event; the scoring provides it.
     std::function<void()> rebuildMedalTable;
@@ -32,7 +32,7 @@ public:
     // does not stop the competition, also for the tie-break sheet ("PreisrichterWertungRittern").
     static QString numberedTemplate(const QString& programFolder, const QString& stem, int rounds);
 
-private:
+  private:
     QString templatePath(const QString& name) const;
     void run(const QString& name, const QVariantMap& variables);
 

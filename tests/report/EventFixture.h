@@ -9,10 +9,10 @@ class Database;
 // the medal table. Deterministic for a given size.
 struct EventFixture {
     int eventId = 0;
-    int groupId = 0;           // the first group, two rounds
-    int clubId = 0;            // the organiser, with participants
-    int idleClubId = 0;        // registered, without participants
-    int judgeId = 0;           // judge number 1
+    int groupId = 0;     // the first group, two rounds
+    int clubId = 0;      // the organiser, with participants
+    int idleClubId = 0;  // registered, without participants
+    int judgeId = 0;     // judge number 1
     int judges = 5;
 
     static EventFixture build(Database& db, int groups = 6, int participants = 60);

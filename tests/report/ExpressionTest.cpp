@@ -2,8 +2,8 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ValueFormat.h"
 
-#include <QDate>
 #include <gtest/gtest.h>
+#include <QDate>
 
 namespace {
 
@@ -15,10 +15,10 @@ struct FormatCase {
 
 TEST(ValueFormat, GermanNumbersDatesAndMoney) {
     const FormatCase cases[] = {
-        {8.55, "0.0", "8,6"},            // 8.55 is 8.5499... in binary; the decimal form rounds up
+        {8.55, "0.0", "8,6"},  // 8.55 is 8.5499... in binary; the decimal form rounds up
         {2.675, "0.00", "2,68"},
         {99.95, "0.0", "100,0"},
-        {-0.04, "0.0", "0,0"},           // no negative zero
+        {-0.04, "0.0", "0,0"},  // no negative zero
         {-1.25, "0.0", "-1,3"},
         {0.0, "0.0", "0,0"},
         {1234.5, "#,##0.00 €", "1.234,50 €"},
@@ -39,9 +39,10 @@ TEST(ValueFormat, GermanNumbersDatesAndMoney) {
 }
 
 class Values : public ExpressionContext {
-public:
+  public:
     QVariant field(const QString& dataSet, const QString& field) const override {
-        if (dataSet == QLatin1String("T") && field.compare(QLatin1String("Wertung"), Qt::CaseInsensitive) == 0)
+        if (dataSet == QLatin1String("T") &&
+            field.compare(QLatin1String("Wertung"), Qt::CaseInsensitive) == 0)
             return 48.5;
         if (dataSet == QLatin1String("T") && field == QLatin1String("Name"))
             return QStringLiteral("Sepp");
@@ -76,8 +77,8 @@ TEST(Expression, EvaluatesFieldsOperatorsAndFunctions) {
         {"FORMAT(T.Wertung, '0.00')", QStringLiteral("48,50")},
         {"TRIM('  Oberau ')", QStringLiteral("Oberau")},
         {"COALESCE(T.Leer, T.Name)", QStringLiteral("Sepp")},
-        {"T.Leer = ''", true},           // empty text is NULL
-        {"T.Fehlt = 0", false},          // NULL equals nothing but NULL
+        {"T.Leer = ''", true},   // empty text is NULL
+        {"T.Fehlt = 0", false},  // NULL equals nothing but NULL
         {"SUM(T.Wertung) + 1", 13.0},
         {"'it''s'", QStringLiteral("it's")},
     };
@@ -117,9 +118,11 @@ TEST(Expression, NamesTheFaultOfABadExpression) {
 
 TEST(TemplateText, MixesLiteralTextAndFormattedValues) {
     const Values values;
-    EXPECT_EQ(TemplateText(QStringLiteral("Wertung: [T.Wertung] Punkte")).evaluate(values, QStringLiteral("0.0")),
-              QStringLiteral("Wertung: 48,5 Punkte"));
-    EXPECT_EQ(TemplateText(QStringLiteral("Seite [Page]")).evaluate(values, QString()), QStringLiteral("Seite 3"));
+    EXPECT_EQ(
+        TemplateText(QStringLiteral("Wertung: [T.Wertung] Punkte")).evaluate(values, QStringLiteral("0.0")),
+        QStringLiteral("Wertung: 48,5 Punkte"));
+    EXPECT_EQ(TemplateText(QStringLiteral("Seite [Page]")).evaluate(values, QString()),
+              QStringLiteral("Seite 3"));
     EXPECT_THROW(TemplateText(QStringLiteral("Seite [Page")), ReportError);
 }
 

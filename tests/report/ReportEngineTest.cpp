@@ -11,7 +11,7 @@
 namespace {
 
 class ReportEngineTest : public ReportTest {
-protected:
+  protected:
     void SetUp() override {
         ReportTest::SetUp();
         engine = std::make_unique<ReportEngine>(dm().Db, path());
@@ -35,9 +35,10 @@ TEST_F(ReportEngineTest, AMissingTemplateNamesTheFileAndLeavesTheComponentEmpty)
         engine->loadFromFile(missing);
         FAIL() << "loaded a missing file";
     } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden. Das System kann die Datei "
-                                           "nicht finden.")
-                                .arg(QDir::toNativeSeparators(missing)));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden. Das System kann die Datei "
+                                 "nicht finden.")
+                      .arg(QDir::toNativeSeparators(missing)));
     }
     EXPECT_FALSE(engine->isLoaded());
     EXPECT_TRUE(engine->variables().isEmpty());
@@ -46,9 +47,9 @@ TEST_F(ReportEngineTest, AMissingTemplateNamesTheFileAndLeavesTheComponentEmpty)
 }
 
 TEST_F(ReportEngineTest, LoadingASecondTemplateLeavesNothingOfTheFirst) {
-    run(QStringLiteral("PreisrichterWertungEinzeln.fr3"),
-        {{QStringLiteral("Richter_id"), event.judgeId}, {QStringLiteral("Gruppe_id"), event.groupId},
-         {QStringLiteral("Eigene"), 9}});
+    run(QStringLiteral("PreisrichterWertungEinzeln.fr3"), {{QStringLiteral("Richter_id"), event.judgeId},
+                                                           {QStringLiteral("Gruppe_id"), event.groupId},
+                                                           {QStringLiteral("Eigene"), 9}});
     engine->pdfExport().keywords = QStringLiteral("Wertungsliste");
     engine->loadFromFile(templatePath(QStringLiteral("Sonderliste.fr3")));
     EXPECT_EQ(engine->variables().keys(), QStringList{QStringLiteral("Veranstaltung_id")});
@@ -80,13 +81,15 @@ TEST_F(ReportEngineTest, ATemplateThatFailsWhileBuildingKeepsThePagesAndSaysWhy)
               "<page><band kind=\"MasterData\" dataSet=\"X\"/></page></report>");
     engine->loadFromFile(templatePath(QStringLiteral("Kaputt.fr3")));
     EXPECT_FALSE(engine->prepareReport());
-    EXPECT_TRUE(engine->lastError().startsWith(QLatin1String("Kaputt.fr3: "))) << engine->lastError().toStdString();
+    EXPECT_TRUE(engine->lastError().startsWith(QLatin1String("Kaputt.fr3: ")))
+        << engine->lastError().toStdString();
     EXPECT_TRUE(engine->lastError().contains(QLatin1String("Gibtsnicht")));
     EXPECT_EQ(engine->prepared().pages.size(), 1u);
 }
 
 TEST_F(ReportEngineTest, TheAliasNamesTheDatabaseTheTemplateReads) {
-    writeFile(QStringLiteral("ads.ini"), "[Databases]\nKranzlwett=" + path(QStringLiteral("Anderswo/K.add")).toUtf8() + ";D\n");
+    writeFile(QStringLiteral("ads.ini"),
+              "[Databases]\nKranzlwett=" + path(QStringLiteral("Anderswo/K.add")).toUtf8() + ";D\n");
     engine->loadFromFile(templatePath(QStringLiteral("Sonderliste.fr3")));
     EXPECT_FALSE(engine->prepareReport());
     EXPECT_TRUE(engine->lastError().contains(QLatin1String("Anderswo"))) << engine->lastError().toStdString();
@@ -95,8 +98,7 @@ TEST_F(ReportEngineTest, TheAliasNamesTheDatabaseTheTemplateReads) {
 TEST(ReportZoom, FollowsThePixelsPerInchWithHalvesToEven) {
     const std::pair<double, double> cases[] = {{96, 1.5},  {120, 1.5}, {144, 2.5}, {168, 2.5},
                                                {192, 2.5}, {72, 1.5},  {240, 2.5}, {288, 3.5}};
-    for (const auto& [ppi, zoom] : cases)
-        EXPECT_EQ(ReportEngine::zoomForPpi(ppi), zoom) << ppi;
+    for (const auto& [ppi, zoom] : cases) EXPECT_EQ(ReportEngine::zoomForPpi(ppi), zoom) << ppi;
 }
 
 // The PDF of the all-club start lists: keywords, PDF 1.7, and an outline entry per club on the
@@ -108,13 +110,15 @@ TEST_F(ReportEngineTest, PdfCarriesKeywordsAndAnOutlineOfTheClubs) {
     engine->exportPdf();
     const QString pdf = path(QStringLiteral("Startlisten.pdf"));
     const QString info = pdfInfo(pdf);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Keywords: +Gesamtergebnis\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Keywords: +Gesamtergebnis\n"))))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("PDF version: +1.7"))));
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(engine->prepared().pages.size()))));
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Pages: +%1\n").arg(engine->prepared().pages.size()))));
 
     const QJsonArray outlines =
         QJsonDocument::fromJson(runTool(QStringLiteral("qpdf"), {QStringLiteral("--json"),
-                                                                  QStringLiteral("--json-key=outlines"), pdf})
+                                                                 QStringLiteral("--json-key=outlines"), pdf})
                                     .toUtf8())
             .object()
             .value(QStringLiteral("outlines"))
@@ -141,8 +145,9 @@ TEST_F(ReportEngineTest, PdfExportToAnUnwritablePlaceSaysSo) {
         engine->exportPdf();
         FAIL();
     } catch (const ReportError& e) {
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden")
-                                            .arg(QDir::toNativeSeparators(path(QStringLiteral("fehlt/Liste.pdf"))))))
+        EXPECT_TRUE(
+            e.text().startsWith(QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden")
+                                    .arg(QDir::toNativeSeparators(path(QStringLiteral("fehlt/Liste.pdf"))))))
             << e.text().toStdString();
     }
 }

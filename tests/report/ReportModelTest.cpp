@@ -3,8 +3,8 @@
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportXml.h"
 
-#include <QUndoStack>
 #include <gtest/gtest.h>
+#include <QUndoStack>
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST(ReportXml, RefusesWhatItDoesNotKnow) {
     } cases[] = {
         {"<liste/>", "keine KranzlwettEx-Vorlage"},
         {"<report>\n<page><band kind=\"Seitenmitte\"/></page></report>", "Zeile 2"},
-        {"<report><page><band><text farbe=\"rot\"/></band></page></report>", "unbekannte Eigenschaft „farbe“"},
+        {"<report><page><band><text farbe=\"rot\"/></band></page></report>",
+         "unbekannte Eigenschaft „farbe“"},
         {"<report><page><band height=\"hoch\"/></page></report>", "ungültiger Wert „hoch“"},
         {"<report version=\"2\"/>", "neueren Programmversion"},
         {"<report><page>", "Fehler in der Vorlage"},

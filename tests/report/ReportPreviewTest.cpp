@@ -16,7 +16,7 @@
 namespace {
 
 class ReportPreviewTest : public ReportTest {
-protected:
+  protected:
     void SetUp() override {
         ReportTest::SetUp();
         runner = std::make_unique<ReportRunner>(dm().Db, path(), nullptr);

@@ -18,7 +18,9 @@ void ReportTest::SetUp() {
     }
 }
 
-QString ReportTest::templatePath(const QString& name) const { return path(QStringLiteral("Report/") + name); }
+QString ReportTest::templatePath(const QString& name) const {
+    return path(QStringLiteral("Report/") + name);
+}
 
 QString runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -28,6 +30,10 @@ QString runTool(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString pdfText(const QString& file) { return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
+QString pdfText(const QString& file) {
+    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
 
-QString pdfInfo(const QString& file) { return runTool(QStringLiteral("pdfinfo"), {file}); }
+QString pdfInfo(const QString& file) {
+    return runTool(QStringLiteral("pdfinfo"), {file});
+}

@@ -6,14 +6,16 @@
 #include <QStringList>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 class ReportEngine;
 
 // A program folder with a started data module, the shipped templates in "Report" and a
 // realistic event.
 class ReportTest : public ProgramFolderTest {
-protected:
+  protected:
     void SetUp() override;
     QString templatePath(const QString& name) const;
 

@@ -12,7 +12,9 @@ struct TemplateCase {
     const char* expected;  // a text the first page must show
 };
 
-QVariantMap eventVars(const EventFixture& f) { return {{QStringLiteral("Veranstaltung_id"), f.eventId}}; }
+QVariantMap eventVars(const EventFixture& f) {
+    return {{QStringLiteral("Veranstaltung_id"), f.eventId}};
+}
 QVariantMap groupVars(const EventFixture& f) {
     return {{QStringLiteral("Gruppe_id"), f.groupId}, {QStringLiteral("Durchgang"), 1}};
 }
@@ -23,11 +25,14 @@ QVariantMap idleClubVars(const EventFixture& f) {
     return {{QStringLiteral("Veranstaltung_id"), f.eventId}, {QStringLiteral("Verein_id"), f.idleClubId}};
 }
 QVariantMap judgeVars(const EventFixture& f) {
-    return {{QStringLiteral("Richter_id"), f.judgeId}, {QStringLiteral("Gruppe_id"), f.groupId},
+    return {{QStringLiteral("Richter_id"), f.judgeId},
+            {QStringLiteral("Gruppe_id"), f.groupId},
             {QStringLiteral("Durchgang"), 1}};
 }
 QVariantMap tieVars(const EventFixture& f) {
-    return {{QStringLiteral("Gruppe_id"), f.groupId}, {QStringLiteral("Wiederholung"), 1}, {QStringLiteral("Platz"), 1}};
+    return {{QStringLiteral("Gruppe_id"), f.groupId},
+            {QStringLiteral("Wiederholung"), 1},
+            {QStringLiteral("Platz"), 1}};
 }
 
 const TemplateCase kTemplates[] = {

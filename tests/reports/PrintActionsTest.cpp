@@ -14,7 +14,7 @@
 namespace {
 
 class PrintActionsTest : public ReportTest {
-protected:
+  protected:
     void SetUp() override {
         ReportTest::SetUp();
         dm().tbl_Veranstaltung.refresh();
@@ -101,7 +101,8 @@ TEST_F(PrintActionsTest, AMissingListStopsWithTheFileError) {
 TEST_F(PrintActionsTest, NumberedSheetsFallBackToThePlainOne) {
     const QString folder = path();
     const auto sheet = [&folder](const char* stem, int rounds) {
-        return PrintActions::numberedTemplate(folder, QString::fromUtf8(stem), rounds).section(QLatin1Char('/'), -1);
+        return PrintActions::numberedTemplate(folder, QString::fromUtf8(stem), rounds)
+            .section(QLatin1Char('/'), -1);
     };
     EXPECT_EQ(sheet("PreisrichterWertung", 0), QStringLiteral("PreisrichterWertung.fr3"));
     EXPECT_EQ(sheet("PreisrichterWertung", 1), QStringLiteral("PreisrichterWertung.fr3"));

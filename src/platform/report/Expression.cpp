@@ -36,10 +36,12 @@ bool isNumeric(const QVariant& v) {
     }
 }
 
-bool isInteger(const QVariant& v) { return isNumeric(v) && v.metaType().id() != QMetaType::Double; }
+bool isInteger(const QVariant& v) {
+    return isNumeric(v) && v.metaType().id() != QMetaType::Double;
+}
 
 class Parser {
-public:
+  public:
     Parser(const QString& text, std::vector<Expression::AggregateUse>& aggregates)
         : m_text(text), m_aggregates(aggregates) {}
 
@@ -51,15 +53,14 @@ public:
         return node;
     }
 
-private:
+  private:
     [[noreturn]] void fail(const QString& what) const {
         throw ReportError(
             QStringLiteral("Fehler im Ausdruck „%1“ an Stelle %2: %3").arg(m_text).arg(m_pos + 1).arg(what));
     }
 
     void skipSpace() {
-        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
-            ++m_pos;
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace()) ++m_pos;
     }
 
     bool accept(const QString& symbol) {
@@ -96,8 +97,7 @@ private:
 
     NodePtr parseOr() {
         NodePtr left = parseAnd();
-        while (accept(QStringLiteral("or")))
-            left = binary(QStringLiteral("or"), std::move(left), parseAnd());
+        while (accept(QStringLiteral("or"))) left = binary(QStringLiteral("or"), std::move(left), parseAnd());
         return left;
     }
 
@@ -218,7 +218,8 @@ private:
 
     QString word() {
         const int start = m_pos;
-        while (m_pos < m_text.size() && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
+        while (m_pos < m_text.size() &&
+               (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_')))
             ++m_pos;
         return m_text.mid(start, m_pos - start);
     }
@@ -236,22 +237,24 @@ private:
         if (!accept(QStringLiteral("(")))
             return make(Node::Name, name);
         const QString function = name.toUpper();
-        static const QStringList aggregates{QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("MIN"),
-                                            QStringLiteral("MAX"), QStringLiteral("AVG")};
+        static const QStringList aggregates{QStringLiteral("SUM"), QStringLiteral("COUNT"),
+                                            QStringLiteral("MIN"), QStringLiteral("MAX"),
+                                            QStringLiteral("AVG")};
         if (const int kind = int(aggregates.indexOf(function)); kind >= 0)
             return parseAggregate(Expression::Aggregate(kind));
-        static const QStringList functions{QStringLiteral("IIF"), QStringLiteral("FORMAT"), QStringLiteral("TRIM"),
-                                           QStringLiteral("COALESCE")};
+        static const QStringList functions{QStringLiteral("IIF"), QStringLiteral("FORMAT"),
+                                           QStringLiteral("TRIM"), QStringLiteral("COALESCE")};
         if (!functions.contains(function))
             fail(QStringLiteral("unbekannte Funktion „%1“").arg(name));
         NodePtr node = make(Node::Call, function);
         if (!accept(QStringLiteral(")"))) {
-            do
-                node->args.push_back(parseOr());
+            do node->args.push_back(parseOr());
             while (accept(QStringLiteral(",")));
             expect(QStringLiteral(")"));
         }
-        const size_t wanted = function == QLatin1String("IIF") ? 3 : function == QLatin1String("FORMAT") ? 2 : 1;
+        const size_t wanted = function == QLatin1String("IIF")      ? 3
+                              : function == QLatin1String("FORMAT") ? 2
+                                                                    : 1;
         if (function == QLatin1String("COALESCE") ? node->args.empty() : node->args.size() != wanted)
             fail(QStringLiteral("falsche Zahl von Argumenten für %1").arg(function));
         return node;
@@ -355,7 +358,8 @@ QVariant evaluateNode(const Node* node, const ExpressionContext& context,
             if (op == QLatin1String("=") || op == QLatin1String("<>")) {
                 // Empty text is NULL, here as in the database.
                 const auto empty = [](const QVariant& v) {
-                    return v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty());
+                    return v.isNull() ||
+                           (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty());
                 };
                 const bool equal = empty(a) || empty(b) ? empty(a) == empty(b) : compare(a, b) == 0;
                 return op == QLatin1String("=") ? equal : !equal;
@@ -375,16 +379,16 @@ QVariant evaluateNode(const Node* node, const ExpressionContext& context,
         case Node::Call: {
             const QString& f = node->first;
             if (f == QLatin1String("IIF"))
-                return evaluateNode(node->args[Expression::isTrue(evaluateNode(node->args[0].get(), context,
-                                                                              aggregates))
-                                                    ? 1
-                                                    : 2]
-                                        .get(),
-                                    context, aggregates);
+                return evaluateNode(
+                    node->args[Expression::isTrue(evaluateNode(node->args[0].get(), context, aggregates)) ? 1
+                                                                                                          : 2]
+                        .get(),
+                    context, aggregates);
             if (f == QLatin1String("COALESCE")) {
                 for (const NodePtr& arg : node->args) {
                     const QVariant value = evaluateNode(arg.get(), context, aggregates);
-                    if (!value.isNull() && !(value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+                    if (!value.isNull() && !(value.metaType().id() == QMetaType::QString &&
+                                             value.toString().trimmed().isEmpty()))
                         return value;
                 }
                 return QVariant();
@@ -392,7 +396,8 @@ QVariant evaluateNode(const Node* node, const ExpressionContext& context,
             const QVariant value = evaluateNode(node->args[0].get(), context, aggregates);
             if (f == QLatin1String("TRIM"))
                 return value.isNull() ? value : QVariant(value.toString().trimmed());
-            return ValueFormat::format(value, evaluateNode(node->args[1].get(), context, aggregates).toString());
+            return ValueFormat::format(value,
+                                       evaluateNode(node->args[1].get(), context, aggregates).toString());
         }
     }
     return QVariant();
@@ -401,8 +406,7 @@ QVariant evaluateNode(const Node* node, const ExpressionContext& context,
 void collectDataSets(const Node* node, QStringList& sets) {
     if (node->kind == Node::Field && !sets.contains(node->first, Qt::CaseInsensitive))
         sets << node->first;
-    for (const NodePtr& arg : node->args)
-        collectDataSets(arg.get(), sets);
+    for (const NodePtr& arg : node->args) collectDataSets(arg.get(), sets);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ struct ExpressionNode;
 
 // What an expression reads while it is evaluated.
 class ExpressionContext {
-public:
+  public:
     virtual ~ExpressionContext() = default;
     virtual QVariant field(const QString& dataSet, const QString& field) const = 0;
     // A report variable or a system value (Page, TotalPages, Date, Line); invalid when unknown.
@@ -23,7 +23,7 @@ public:
 // operators + - * / = <> < > <= >= and, or, not, and the functions IIF, FORMAT, TRIM, COALESCE,
 // and the aggregates SUM, COUNT, MIN, MAX, AVG. Names are found ignoring case.
 class Expression {
-public:
+  public:
     enum class Aggregate { Sum, Count, Min, Max, Avg };
     struct AggregateUse {
         Aggregate kind;
@@ -50,7 +50,7 @@ public:
 
     static bool isTrue(const QVariant& value);
 
-private:
+  private:
     QString m_text;
     std::unique_ptr<ExpressionNode> m_root;
     std::vector<AggregateUse> m_aggregates;
@@ -58,7 +58,7 @@ private:
 
 // A text with expressions in brackets: "Platz [Teilnehmer.Platz]".
 class TemplateText {
-public:
+  public:
     TemplateText() = default;
     explicit TemplateText(const QString& text);
     QString evaluate(const ExpressionContext& context, const QString& format) const;
@@ -67,7 +67,7 @@ public:
     bool isSingleExpression() const { return m_parts.size() == 1 && !m_parts[0].expression.isEmpty(); }
     QVariant singleValue(const ExpressionContext& context) const;
 
-private:
+  private:
     struct Part {
         QString literal;
         Expression expression;

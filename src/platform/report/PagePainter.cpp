@@ -7,7 +7,8 @@
 namespace {
 
 QRectF units(const QRectF& mm) {
-    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
+    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm,
+                  mm.height() * kUnitsPerMm);
 }
 
 QPen pen(const QColor& color, double widthMm) {
@@ -60,7 +61,8 @@ void PagePainter::paint(QPainter& painter, const PreparedPage& page, double pixe
                 break;
             case PagePrimitive::Rect:
                 painter.setPen(item.lineWidth > 0 ? pen(item.color, item.lineWidth) : QPen(Qt::NoPen));
-                painter.setBrush(backgrounds && item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+                painter.setBrush(backgrounds && item.fill.isValid() ? QBrush(item.fill)
+                                                                    : QBrush(Qt::NoBrush));
                 painter.drawRect(units(item.rect));
                 painter.setBrush(Qt::NoBrush);
                 break;
@@ -72,8 +74,8 @@ void PagePainter::paint(QPainter& painter, const PreparedPage& page, double pixe
                 painter.setPen(pen(Qt::black, item.lineWidth));
                 painter.drawRect(box);
                 if (item.checked) {
-                    const QRectF inner = box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2,
-                                                      -box.height() * 0.2);
+                    const QRectF inner = box.adjusted(box.width() * 0.2, box.height() * 0.2,
+                                                      -box.width() * 0.2, -box.height() * 0.2);
                     painter.drawLine(inner.topLeft(), inner.bottomRight());
                     painter.drawLine(inner.bottomLeft(), inner.topRight());
                 }

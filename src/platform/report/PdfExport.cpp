@@ -50,7 +50,9 @@ void drawPages(const PreparedReport& report, const PdfExportOptions& options, co
     painter.end();
 }
 
-QPDFObjectHandle text(const QString& value) { return QPDFObjectHandle::newUnicodeString(value.toStdString()); }
+QPDFObjectHandle text(const QString& value) {
+    return QPDFObjectHandle::newUnicodeString(value.toStdString());
+}
 
 // Writes the entries as outline items under `parent`; returns the number of visible items.
 int addOutline(QPDF& pdf, const std::vector<OutlineEntry>& entries, QPDFObjectHandle parent,
@@ -104,8 +106,7 @@ void addKeywordsAndOutline(const QString& source, const QString& target, const P
     if (options.outline && !report.outline.empty()) {
         const std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
         std::vector<double> heights;
-        for (const PreparedPage& page : report.pages)
-            heights.push_back(page.size.height());
+        for (const PreparedPage& page : report.pages) heights.push_back(page.size.height());
         QPDFObjectHandle root = pdf.getRoot();
         QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
         outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
@@ -141,7 +142,9 @@ void PdfExport::write(const PreparedReport& report, const PdfExportOptions& opti
     }
     QFile::remove(options.fileName);
     if (!QFile::rename(finished.fileName(), options.fileName))
-        throw ReportError(failure(options.fileName, QStringLiteral("Die Datei ist schreibgeschützt oder geöffnet.")));
+        throw ReportError(
+            failure(options.fileName, QStringLiteral("Die Datei ist schreibgeschützt oder geöffnet.")));
     finished.setAutoRemove(false);
-    QFile(options.fileName).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile(options.fileName)
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }

@@ -24,10 +24,7 @@ void shiftPages(std::vector<OutlineEntry>& entries, int offset) {
 
 void PreparedReport::append(PreparedReport&& other) {
     shiftPages(other.outline, int(pages.size()));
-    for (PreparedPage& page : other.pages)
-        pages.push_back(std::move(page));
-    for (OutlineEntry& entry : other.outline)
-        outline.push_back(std::move(entry));
-    for (TableRow& row : other.table)
-        table.push_back(std::move(row));
+    for (PreparedPage& page : other.pages) pages.push_back(std::move(page));
+    for (OutlineEntry& entry : other.outline) outline.push_back(std::move(entry));
+    for (TableRow& row : other.table) table.push_back(std::move(row));
 }

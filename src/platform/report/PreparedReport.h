@@ -40,8 +40,8 @@ struct PreparedPage {
 
 struct OutlineEntry {
     QString title;
-    int page = 0;      // 0-based
-    double top = 0;    // millimetres from the top of the sheet
+    int page = 0;    // 0-based
+    double top = 0;  // millimetres from the top of the sheet
     std::vector<OutlineEntry> children;
 };
 

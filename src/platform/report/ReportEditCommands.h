@@ -9,7 +9,7 @@ class ReportElement;
 // The undoable edits of a template: a designer pushes these on its QUndoStack.
 
 class SetPropertyCommand : public QUndoCommand {
-public:
+  public:
     SetPropertyCommand(ReportElement* element, const char* property, const QVariant& value);
     void undo() override;
     void redo() override;
@@ -17,7 +17,7 @@ public:
     // Successive changes of the same property of the same element undo as one.
     bool mergeWith(const QUndoCommand* other) override;
 
-private:
+  private:
     QPointer<ReportElement> m_element;
     QByteArray m_property;
     QVariant m_old;
@@ -26,13 +26,13 @@ private:
 
 // Inserts an element under a parent at a position; undo takes it out again.
 class InsertElementCommand : public QUndoCommand {
-public:
+  public:
     InsertElementCommand(ReportElement* parent, ReportElement* element, int position);
     ~InsertElementCommand() override;
     void undo() override;
     void redo() override;
 
-protected:
+  protected:
     bool m_inserted = false;
     QPointer<ReportElement> m_parent;
     ReportElement* m_element;
@@ -41,7 +41,7 @@ protected:
 
 // Takes an element out of its parent; undo puts it back where it was.
 class RemoveElementCommand : public InsertElementCommand {
-public:
+  public:
     explicit RemoveElementCommand(ReportElement* element);
     void undo() override { InsertElementCommand::redo(); }
     void redo() override { InsertElementCommand::undo(); }

@@ -27,8 +27,9 @@ void ReportEngine::loadFromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden. %2")
                               .arg(QDir::toNativeSeparators(path),
-                                   file.exists() ? QStringLiteral("Zugriff verweigert.")
-                                                 : QStringLiteral("Das System kann die Datei nicht finden.")));
+                                   file.exists()
+                                       ? QStringLiteral("Zugriff verweigert.")
+                                       : QStringLiteral("Das System kann die Datei nicht finden.")));
     std::unique_ptr<ReportTemplate> report = ReportXml::read(file.readAll());
     for (const ReportVariable* variable : report->items<ReportVariable>())
         m_variables.insert(variable->objectName(), variable->value());
@@ -62,7 +63,9 @@ QVariant ReportEngine::variable(const QString& name) const {
     return QVariant();
 }
 
-double ReportEngine::zoomForPpi(double ppi) { return std::nearbyint(ppi / 96.0) + 0.5; }
+double ReportEngine::zoomForPpi(double ppi) {
+    return std::nearbyint(ppi / 96.0) + 0.5;
+}
 
 bool ReportEngine::prepareReport(bool clearLastReport) {
     m_previewZoom = zoomForPpi(ppi());
@@ -104,7 +107,8 @@ Database& ReportEngine::databaseFor(const ReportTemplate& report) {
     if (path.isEmpty() && m_database.isOpen())
         return m_database;
     if (path.isEmpty())
-        throw ReportError(QStringLiteral("Die Datenbank „%1“ ist nicht angemeldet (ads.ini).").arg(report.connection()));
+        throw ReportError(
+            QStringLiteral("Die Datenbank „%1“ ist nicht angemeldet (ads.ini).").arg(report.connection()));
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (m_database.isOpen() && canonical == QFileInfo(m_database.path()).canonicalFilePath())
         return m_database;
@@ -115,7 +119,9 @@ Database& ReportEngine::databaseFor(const ReportTemplate& report) {
     return *m_ownDatabase;
 }
 
-QString ReportEngine::pdfFilePath() const { return QDir(m_programFolder).filePath(m_pdfOptions.fileName); }
+QString ReportEngine::pdfFilePath() const {
+    return QDir(m_programFolder).filePath(m_pdfOptions.fileName);
+}
 
 void ReportEngine::exportPdf() {
     PdfExportOptions options = m_pdfOptions;

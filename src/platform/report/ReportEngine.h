@@ -15,7 +15,7 @@ class ReportTemplate;
 // variables, prepare the pages, then preview or export them. Without widgets; the preview is
 // added by ReportRunner. Errors leave as ReportError with the text for the user.
 class ReportEngine {
-public:
+  public:
     // `database` is the program's connection; a template whose alias names the same file uses it.
     ReportEngine(Database& database, const QString& programFolder);
     virtual ~ReportEngine();
@@ -63,13 +63,13 @@ public:
     // The time printed as [Date]; the current time unless set (tests).
     void setPrintTime(const QDateTime& time) { m_printTime = time; }
 
-protected:
+  protected:
     // The pixels per inch of the window the preview opens over.
     virtual double ppi() const { return 96; }
     // Tells the user why a template could not be built; the engine itself shows nothing.
     virtual void buildFailed(const QString&) {}
 
-private:
+  private:
     Database& databaseFor(const ReportTemplate& report);
 
     Database& m_database;

@@ -5,10 +5,10 @@
 
 // A failure of the report engine, carrying the German text the user sees.
 class ReportError : public std::runtime_error {
-public:
+  public:
     explicit ReportError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
     const QString& text() const { return m_text; }
 
-private:
+  private:
     QString m_text;
 };

@@ -90,7 +90,7 @@ struct OutlineMark {
 };
 
 class Layout : public ExpressionContext {
-public:
+  public:
     explicit Layout(const ReportLayout::Input& input) : m_in(input) {
         for (auto it = input.variables.begin(); it != input.variables.end(); ++it)
             m_variables.insert(it.key().toLower(), it.value());
@@ -102,8 +102,7 @@ public:
     }
 
     PreparedReport run() {
-        for (const ReportPage* page : m_in.report->items<ReportPage>())
-            runPage(page);
+        for (const ReportPage* page : m_in.report->items<ReportPage>()) runPage(page);
         for (PreparedPage& page : m_result.pages)
             for (PagePrimitive& item : page.items)
                 if (item.kind == PagePrimitive::Text)
@@ -142,7 +141,7 @@ public:
 
     QVariant aggregate(int index) const override { return m_aggregates.at(index).value(); }
 
-private:
+  private:
     // --- data sets ---
     DataSetState& dataSetState(const QString& name) {
         for (DataSetState& state : m_dataSets)
@@ -167,13 +166,13 @@ private:
             const DataSetState& master = dataSetState(state.def->master());
             if (master.hasRow())
                 for (auto it = master.fields.begin(); it != master.fields.end(); ++it)
-                    query.setParam(master.query->fieldNames().at(*it), master.query->valueAt(master.row, *it));
+                    query.setParam(master.query->fieldNames().at(*it),
+                                   master.query->valueAt(master.row, *it));
         }
         query.open();
         state.fields.clear();
         const QStringList names = query.fieldNames();
-        for (int i = 0; i < names.size(); ++i)
-            state.fields.insert(names[i].toLower(), i);
+        for (int i = 0; i < names.size(); ++i) state.fields.insert(names[i].toLower(), i);
         state.row = 0;
     }
 
@@ -184,7 +183,7 @@ private:
         compiled.condition = Expression(band->condition());
         compiled.visibleIf = Expression(band->visibleIf());
         compiled.outline = TemplateText(band->outline());
-        AggregateState::Scope scope = band->kind() == ReportBand::GroupFooter ? AggregateState::Group
+        AggregateState::Scope scope = band->kind() == ReportBand::GroupFooter  ? AggregateState::Group
                                       : band->kind() == ReportBand::PageFooter ? AggregateState::Page
                                                                                : AggregateState::Report;
         for (const ReportObject* object : band->items<ReportObject>()) {
@@ -193,11 +192,14 @@ private:
             c.visibleIf = Expression(object->visibleIf());
             if (const auto* text = qobject_cast<const TextObject*>(object)) {
                 c.text = TemplateText(text->text());
-                const ReportStyle* style = text->style().isEmpty() ? nullptr : m_in.report->style(text->style());
+                const ReportStyle* style =
+                    text->style().isEmpty() ? nullptr : m_in.report->style(text->style());
                 if (!text->style().isEmpty() && !style)
-                    throw ReportError(QStringLiteral("Den Stil „%1“ gibt es in der Vorlage nicht.").arg(text->style()));
-                c.font = style ? reportFont(style->fontFamily(), style->fontSize(), style->bold(), style->italic())
-                               : reportFont(text->fontFamily(), text->fontSize(), text->bold(), text->italic());
+                    throw ReportError(
+                        QStringLiteral("Den Stil „%1“ gibt es in der Vorlage nicht.").arg(text->style()));
+                c.font =
+                    style ? reportFont(style->fontFamily(), style->fontSize(), style->bold(), style->italic())
+                          : reportFont(text->fontFamily(), text->fontSize(), text->bold(), text->italic());
                 c.textColor = style ? style->textColor() : text->textColor();
             } else if (const auto* picture = qobject_cast<const PictureObject*>(object)) {
                 c.text = TemplateText(picture->field());
@@ -239,8 +241,7 @@ private:
         m_aggregates.clear();
         const QList<ReportBand*> bands = def->items<ReportBand>();
         int groupCount = 0;
-        for (const ReportBand* band : bands)
-            groupCount += band->kind() == ReportBand::GroupHeader;
+        for (const ReportBand* band : bands) groupCount += band->kind() == ReportBand::GroupHeader;
         int headerIndex = 0, footerIndex = 0;
         for (const ReportBand* band : bands) {
             int level = 0;
@@ -283,14 +284,13 @@ private:
                 master = band.get();
         if (master) {
             if (master->band->dataSet().isEmpty())
-                throw ReportError(
-                    QStringLiteral("Das Datenband „%1“ hat keine Datenmenge.").arg(master->band->objectName()));
+                throw ReportError(QStringLiteral("Das Datenband „%1“ hat keine Datenmenge.")
+                                      .arg(master->band->objectName()));
             openDataSet(dataSetState(master->band->dataSet()));
         }
 
         m_footerHeight = 0;
-        for (const CompiledBand* footer : m_pageFooters)
-            m_footerHeight += footer->band->height();
+        for (const CompiledBand* footer : m_pageFooters) m_footerHeight += footer->band->height();
         newPage(false);
         for (auto& band : m_bands)
             if (band->band->kind() == ReportBand::ReportTitle)
@@ -308,7 +308,8 @@ private:
     bool isBandDataSet(const QString& name) const {
         for (const auto& band : m_bands)
             if (band->band->dataSet().compare(name, Qt::CaseInsensitive) == 0 &&
-                (band->band->kind() == ReportBand::MasterData || band->band->kind() == ReportBand::DetailData))
+                (band->band->kind() == ReportBand::MasterData ||
+                 band->band->kind() == ReportBand::DetailData))
                 return true;
         return false;
     }
@@ -350,8 +351,7 @@ private:
             m_line = row - m_groupStart + 1;
             if (emitBand(master, groups))
                 accumulate(master.band->dataSet(), true);
-            for (CompiledBand* detail : details)
-                runDetail(*detail, groups + 1);
+            for (CompiledBand* detail : details) runDetail(*detail, groups + 1);
         }
         if (rows > 0)
             emitFooters(0);
@@ -385,7 +385,8 @@ private:
                                    ? isMaster
                                    : aggregate.use.dataSet.compare(dataSet, Qt::CaseInsensitive) == 0;
             if (reads)
-                aggregate.add(aggregate.use.argument ? Expression::evaluate(aggregate.use.argument, *this) : QVariant(1));
+                aggregate.add(aggregate.use.argument ? Expression::evaluate(aggregate.use.argument, *this)
+                                                     : QVariant(1));
         }
     }
 
@@ -406,8 +407,7 @@ private:
         for (AggregateState& aggregate : m_aggregates)
             if (aggregate.scope == AggregateState::Page)
                 aggregate.reset();
-        for (CompiledBand* header : m_pageHeaders)
-            emitBand(*header, 0, true);
+        for (CompiledBand* header : m_pageHeaders) emitBand(*header, 0, true);
         if (continuing)
             for (int level = 0; level < m_activeGroups && level < int(m_headers.size()); ++level)
                 if (m_headers[level]->band->repeatOnNewPage())
@@ -419,8 +419,7 @@ private:
         if (!m_pageOpen)
             return;
         m_y = printableHeight() - m_footerHeight;
-        for (CompiledBand* footer : m_pageFooters)
-            emitBand(*footer, 0, true);
+        for (CompiledBand* footer : m_pageFooters) emitBand(*footer, 0, true);
         m_pageOpen = false;
     }
 
@@ -495,10 +494,11 @@ private:
         for (const Item& item : items) {
             place(page, *item.object, item.text, item.height, origin);
             if (!item.text.trimmed().isEmpty())
-                lines[int(std::lround(item.object->object->top()))].cells.emplace_back(item.object->object->left(),
-                                                                                      item.text.trimmed());
+                lines[int(std::lround(item.object->object->top()))].cells.emplace_back(
+                    item.object->object->left(), item.text.trimmed());
         }
-        const bool record = band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
+        const bool record =
+            band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
         for (auto& [top, row] : lines) {
             row.record = record;
             std::sort(row.cells.begin(), row.cells.end());
@@ -511,7 +511,8 @@ private:
         return true;
     }
 
-    void place(PreparedPage& page, const CompiledObject& c, const QString& text, double height, QPointF origin) {
+    void place(PreparedPage& page, const CompiledObject& c, const QString& text, double height,
+               QPointF origin) {
         const ReportObject* object = c.object;
         QRectF rect = object->rect().translated(origin);
         rect.setHeight(height);
@@ -529,8 +530,9 @@ private:
             item.lineWidth = t->frameWidth();
             item.padding = t->padding();
         } else if (const auto* p = qobject_cast<const PictureObject*>(object)) {
-            const QImage image = c.picture.isNull() && c.text.isSingleExpression() ? blobImage(c.text.singleValue(*this))
-                                                                                  : c.picture;
+            const QImage image = c.picture.isNull() && c.text.isSingleExpression()
+                                     ? blobImage(c.text.singleValue(*this))
+                                     : c.picture;
             if (image.isNull())
                 return;
             item.kind = PagePrimitive::Image;
@@ -539,13 +541,15 @@ private:
                 QSizeF size = image.size();
                 if (p->fit() == PictureObject::Center)
                     size = size * (25.4 / 96.0);  // at screen size, but never larger than the frame
-                if (p->fit() == PictureObject::KeepAspect || size.width() > rect.width() || size.height() > rect.height())
+                if (p->fit() == PictureObject::KeepAspect || size.width() > rect.width() ||
+                    size.height() > rect.height())
                     size.scale(rect.size(), Qt::KeepAspectRatio);
                 item.rect = QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size);
             }
         } else if (const auto* l = qobject_cast<const LineObject*>(object)) {
             item.kind = PagePrimitive::Line;
-            item.rect = QRectF(origin + QPointF(object->left(), object->top()), QSizeF(object->width(), object->height()));
+            item.rect = QRectF(origin + QPointF(object->left(), object->top()),
+                               QSizeF(object->width(), object->height()));
             item.color = l->color();
             item.lineWidth = l->lineWidth();
         } else if (const auto* r = qobject_cast<const RectObject*>(object)) {
@@ -576,8 +580,7 @@ private:
     void buildOutline() {
         std::vector<std::pair<int, std::vector<OutlineEntry>*>> stack{{-1, &m_result.outline}};
         for (OutlineMark& mark : m_marks) {
-            while (stack.back().first >= mark.level)
-                stack.pop_back();
+            while (stack.back().first >= mark.level) stack.pop_back();
             std::vector<OutlineEntry>* list = stack.back().second;
             list->push_back(std::move(mark.entry));
             stack.push_back({mark.level, &list->back().children});
@@ -592,8 +595,8 @@ private:
 
     const ReportPage* m_page = nullptr;
     std::vector<std::unique_ptr<CompiledBand>> m_bands;
-    std::vector<CompiledBand*> m_headers;      // outermost first
-    std::vector<CompiledBand*> m_footers;      // outermost first
+    std::vector<CompiledBand*> m_headers;  // outermost first
+    std::vector<CompiledBand*> m_footers;  // outermost first
     std::vector<CompiledBand*> m_pageHeaders;
     std::vector<CompiledBand*> m_pageFooters;
     std::vector<OutlineMark> m_marks;
@@ -602,7 +605,7 @@ private:
     bool m_pageOpen = false;
     bool m_contentOnPage = false;
     int m_pageNumber = 0;
-    int m_line = 0;       // [Line]: the record's number within its group
+    int m_line = 0;  // [Line]: the record's number within its group
     int m_groupStart = 0;
     int m_activeGroups = 0;
     PreparedReport m_result;
@@ -610,4 +613,6 @@ private:
 
 }  // namespace
 
-PreparedReport ReportLayout::run(const Input& input) { return Layout(input).run(); }
+PreparedReport ReportLayout::run(const Input& input) {
+    return Layout(input).run();
+}

@@ -12,7 +12,7 @@
 class ReportElement : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ objectName WRITE setObjectName)
-public:
+  public:
     using QObject::QObject;
     // The element's XML tag.
     virtual QString tagName() const = 0;
@@ -23,19 +23,23 @@ public:
     QList<ReportElement*> elements() const { return items<ReportElement>(); }
 };
 
-#define KW_PROP(type, name, setter, init)                 \
-    Q_PROPERTY(type name MEMBER m_##name WRITE setter)    \
-public:                                                   \
-    type name() const { return m_##name; }                \
-    void setter(const type& value) { m_##name = value; } \
-                                                          \
-private:                                                  \
+#define KW_PROP(type, name, setter, init)              \
+    Q_PROPERTY(type name MEMBER m_##name WRITE setter) \
+  public:                                              \
+    type name() const {                                \
+        return m_##name;                               \
+    }                                                  \
+    void setter(const type& value) {                   \
+        m_##name = value;                              \
+    }                                                  \
+                                                       \
+  private:                                             \
     type m_##name = init;
 
 class ReportVariable : public ReportElement {
     Q_OBJECT
     KW_PROP(QVariant, value, setValue, QVariant())
-public:
+  public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("variable"); }
 };
@@ -46,7 +50,7 @@ class ReportDataSet : public ReportElement {
     Q_OBJECT
     KW_PROP(QString, sql, setSql, QString())
     KW_PROP(QString, master, setMaster, QString())
-public:
+  public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("dataset"); }
 };
@@ -58,7 +62,7 @@ class ReportStyle : public ReportElement {
     KW_PROP(bool, bold, setBold, false)
     KW_PROP(bool, italic, setItalic, false)
     KW_PROP(QColor, textColor, setTextColor, QColor(Qt::black))
-public:
+  public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("style"); }
 };
@@ -69,7 +73,7 @@ class ReportTemplate : public ReportElement {
     KW_PROP(QString, title, setTitle, QString())
     // The database alias the data sets run against.
     KW_PROP(QString, connection, setConnection, QStringLiteral("Kranzlwett"))
-public:
+  public:
     static constexpr int kFormatVersion = 1;
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("report"); }
@@ -79,10 +83,10 @@ public:
 
 class ReportPage : public ReportElement {
     Q_OBJECT
-public:
+  public:
     enum Orientation { Portrait, Landscape };
     Q_ENUM(Orientation)
-private:
+  private:
     KW_PROP(double, paperWidth, setPaperWidth, 210)
     KW_PROP(double, paperHeight, setPaperHeight, 297)
     KW_PROP(Orientation, orientation, setOrientation, Portrait)
@@ -90,7 +94,7 @@ private:
     KW_PROP(double, marginTop, setMarginTop, 10)
     KW_PROP(double, marginRight, setMarginRight, 10)
     KW_PROP(double, marginBottom, setMarginBottom, 10)
-public:
+  public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("page"); }
     // The sheet as printed, orientation applied.
@@ -101,10 +105,19 @@ public:
 // last header. A detail band runs its data set once for every row of the master band.
 class ReportBand : public ReportElement {
     Q_OBJECT
-public:
-    enum Kind { ReportTitle, PageHeader, GroupHeader, MasterData, DetailData, GroupFooter, PageFooter, ReportSummary };
+  public:
+    enum Kind {
+        ReportTitle,
+        PageHeader,
+        GroupHeader,
+        MasterData,
+        DetailData,
+        GroupFooter,
+        PageFooter,
+        ReportSummary
+    };
     Q_ENUM(Kind)
-private:
+  private:
     KW_PROP(Kind, kind, setKind, MasterData)
     KW_PROP(double, height, setHeight, 6)
     KW_PROP(QString, dataSet, setDataSet, QString())
@@ -116,7 +129,7 @@ private:
     KW_PROP(bool, repeatOnNewPage, setRepeatOnNewPage, false)
     // An outline entry for each printing of the band, with this expression's text.
     KW_PROP(QString, outline, setOutline, QString())
-public:
+  public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("band"); }
 };
@@ -128,19 +141,19 @@ class ReportObject : public ReportElement {
     KW_PROP(double, width, setWidth, 20)
     KW_PROP(double, height, setHeight, 5)
     KW_PROP(QString, visibleIf, setVisibleIf, QString())
-public:
+  public:
     using ReportElement::ReportElement;
     QRectF rect() const { return QRectF(m_left, m_top, m_width, m_height); }
 };
 
 class TextObject : public ReportObject {
     Q_OBJECT
-public:
+  public:
     enum HAlign { AlignLeft, AlignCenter, AlignRight };
     Q_ENUM(HAlign)
     enum VAlign { AlignTop, AlignMiddle, AlignBottom };
     Q_ENUM(VAlign)
-private:
+  private:
     // Literal text with expressions in brackets: "Seite [Page] von [TotalPages]".
     KW_PROP(QString, text, setText, QString())
     // Applied to every number or date the expressions give: "0.0", "#,##0.00 €", "dd.MM.yyyy".
@@ -162,22 +175,22 @@ private:
     KW_PROP(double, frameWidth, setFrameWidth, 0.2)
     KW_PROP(QColor, frameColor, setFrameColor, QColor(Qt::black))
     KW_PROP(double, padding, setPadding, 0.8)
-public:
+  public:
     using ReportObject::ReportObject;
     QString tagName() const override { return QStringLiteral("text"); }
 };
 
 class PictureObject : public ReportObject {
     Q_OBJECT
-public:
+  public:
     enum Fit { Stretch, KeepAspect, Center };
     Q_ENUM(Fit)
-private:
+  private:
     // A file relative to the program folder, or an expression giving the bytes of a blob column.
     KW_PROP(QString, file, setFile, QString())
     KW_PROP(QString, field, setField, QString())
     KW_PROP(Fit, fit, setFit, KeepAspect)
-public:
+  public:
     using ReportObject::ReportObject;
     QString tagName() const override { return QStringLiteral("picture"); }
 };
@@ -187,7 +200,7 @@ class LineObject : public ReportObject {
     Q_OBJECT
     KW_PROP(double, lineWidth, setLineWidth, 0.3)
     KW_PROP(QColor, color, setColor, QColor(Qt::black))
-public:
+  public:
     using ReportObject::ReportObject;
     QString tagName() const override { return QStringLiteral("line"); }
 };
@@ -197,7 +210,7 @@ class RectObject : public ReportObject {
     KW_PROP(double, lineWidth, setLineWidth, 0.3)
     KW_PROP(QColor, color, setColor, QColor(Qt::black))
     KW_PROP(QColor, fillColor, setFillColor, QColor())
-public:
+  public:
     using ReportObject::ReportObject;
     QString tagName() const override { return QStringLiteral("rect"); }
 };
@@ -207,7 +220,7 @@ class CheckBoxObject : public ReportObject {
     // Ticked while this expression is true.
     KW_PROP(QString, checked, setChecked, QString())
     KW_PROP(double, lineWidth, setLineWidth, 0.3)
-public:
+  public:
     using ReportObject::ReportObject;
     QString tagName() const override { return QStringLiteral("checkbox"); }
 };

@@ -14,7 +14,8 @@ QString toText(const QMetaProperty& property, const QVariant& value) {
         return QString::fromLatin1(property.enumerator().valueToKey(value.toInt()));
     if (value.metaType().id() == QMetaType::QColor) {
         const QColor color = value.value<QColor>();
-        return color.isValid() ? color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) : QString();
+        return color.isValid() ? color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb)
+                               : QString();
     }
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -50,7 +51,7 @@ QVariant fromText(const QMetaProperty& property, const QString& text, bool* ok) 
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const QByteArray& xml) : m_xml(xml) {}
 
     std::unique_ptr<ReportTemplate> read() {
@@ -64,9 +65,10 @@ public:
         return report;
     }
 
-private:
+  private:
     [[noreturn]] void fail(const QString& text) {
-        throw ReportError(QStringLiteral("Fehler in der Vorlage (Zeile %1): %2").arg(m_xml.lineNumber()).arg(text));
+        throw ReportError(
+            QStringLiteral("Fehler in der Vorlage (Zeile %1): %2").arg(m_xml.lineNumber()).arg(text));
     }
 
     void setProperty(ReportElement* element, const QString& name, const QString& text) {
@@ -119,16 +121,16 @@ void writeElement(QXmlStreamWriter& xml, const ReportElement& element) {
         else
             xml.writeAttribute(QString::fromLatin1(property.name()), text);
     }
-    for (const auto& [name, text] : longValues)
-        xml.writeTextElement(name, text);
-    for (const ReportElement* child : element.elements())
-        writeElement(xml, *child);
+    for (const auto& [name, text] : longValues) xml.writeTextElement(name, text);
+    for (const ReportElement* child : element.elements()) writeElement(xml, *child);
     xml.writeEndElement();
 }
 
 }  // namespace
 
-std::unique_ptr<ReportTemplate> ReportXml::read(const QByteArray& xml) { return Reader(xml).read(); }
+std::unique_ptr<ReportTemplate> ReportXml::read(const QByteArray& xml) {
+    return Reader(xml).read();
+}
 
 QByteArray ReportXml::write(const ReportTemplate& report) {
     QByteArray bytes;

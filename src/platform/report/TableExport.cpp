@@ -3,6 +3,7 @@
 #include "PreparedReport.h"
 #include "ReportError.h"
 
+#include <xlsxwriter.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,7 +11,6 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextTable>
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <map>
@@ -18,7 +18,8 @@
 namespace {
 
 QString failure(const QString& file) {
-    return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(file));
+    return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 // The columns of the records: their texts' left edges, to the millimetre.
@@ -26,8 +27,7 @@ std::vector<int> recordColumns(const PreparedReport& report) {
     std::vector<int> lefts;
     for (const TableRow& row : report.table)
         if (row.record)
-            for (const auto& [left, text] : row.cells)
-                lefts.push_back(int(std::lround(left)));
+            for (const auto& [left, text] : row.cells) lefts.push_back(int(std::lround(left)));
     std::sort(lefts.begin(), lefts.end());
     lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
     return lefts;
@@ -41,7 +41,8 @@ int columnOf(const std::vector<int>& columns, double left) {
 
 // "1.234,50 €", "48,5" and "7." as numbers; everything else stays text.
 bool germanNumber(QString text, double* value) {
-    static const QRegularExpression pattern(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$|^-?\\d+(,\\d+)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$|^-?\\d+(,\\d+)?$"));
     text.remove(QStringLiteral(" €"));
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
@@ -85,7 +86,8 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
             if (record && germanNumber(text, &number))
                 worksheet_write_number(sheet, rowIndex, column, number, nullptr);
             else
-                worksheet_write_string(sheet, rowIndex, column, text.toUtf8().constData(), record ? nullptr : bold);
+                worksheet_write_string(sheet, rowIndex, column, text.toUtf8().constData(),
+                                       record ? nullptr : bold);
             // A heading may run over the columns beside it; only records set the widths.
             if (record)
                 widths[column] = std::max(widths[column], int(text.size()) + 2);
@@ -116,8 +118,7 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
                 table = nullptr;
             }
             QStringList texts;
-            for (const auto& [column, text] : cells)
-                texts << text;
+            for (const auto& [column, text] : cells) texts << text;
             cursor.insertBlock();
             cursor.insertText(texts.join(QStringLiteral("  ")), headingFormat);
             continue;

@@ -44,8 +44,7 @@ QPair<QString, QString> roundedDigits(double value, int decimals) {
         }
     }
     QString integer = digits.left(pointAt);
-    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0')))
-        integer.remove(0, 1);
+    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0'))) integer.remove(0, 1);
     if (integer.isEmpty())
         integer = QStringLiteral("0");
     return {integer, digits.mid(pointAt)};
@@ -74,11 +73,9 @@ QString ValueFormat::number(double value, const QString& format) {
     const bool grouping = pattern.left(point < 0 ? pattern.size() : point).contains(QLatin1Char(','));
 
     auto [integer, decimals] = roundedDigits(value, maxDecimals);
-    while (decimals.size() > minDecimals && decimals.endsWith(QLatin1Char('0')))
-        decimals.chop(1);
+    while (decimals.size() > minDecimals && decimals.endsWith(QLatin1Char('0'))) decimals.chop(1);
     if (grouping)
-        for (int i = int(integer.size()) - 3; i > 0; i -= 3)
-            integer.insert(i, QLatin1Char('.'));
+        for (int i = int(integer.size()) - 3; i > 0; i -= 3) integer.insert(i, QLatin1Char('.'));
     const auto isZero = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); };
     const bool zero = std::all_of(integer.begin(), integer.end(), isZero) &&
                       std::all_of(decimals.begin(), decimals.end(), isZero);

@@ -8,7 +8,7 @@
 // formats are Qt's ("dd.MM.yyyy"). Numbers are rounded half away from zero on their shortest
 // decimal form, so 2.675 with "0.00" gives "2,68".
 class ValueFormat {
-public:
+  public:
     static QString format(const QVariant& value, const QString& format);
     static QString number(double value, const QString& format);
 };

@@ -10,23 +10,24 @@ namespace {
 constexpr int kGap = 12;
 }
 
-PageView::PageView(const PreparedReport& report, QWidget* parent) : QAbstractScrollArea(parent), m_report(report) {
+PageView::PageView(const PreparedReport& report, QWidget* parent)
+    : QAbstractScrollArea(parent), m_report(report) {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
 }
 
-double PageView::pixelsPerMm() const { return m_zoom * logicalDpiX() / 25.4; }
+double PageView::pixelsPerMm() const {
+    return m_zoom * logicalDpiX() / 25.4;
+}
 
 QRectF PageView::pageRect(int page) const {
     const double scale = pixelsPerMm();
     double widest = 0;
-    for (const PreparedPage& p : m_report.pages)
-        widest = std::max(widest, p.size.width());
+    for (const PreparedPage& p : m_report.pages) widest = std::max(widest, p.size.width());
     double y = kGap;
-    for (int i = 0; i < page; ++i)
-        y += m_report.pages[i].size.height() * scale + kGap;
+    for (int i = 0; i < page; ++i) y += m_report.pages[i].size.height() * scale + kGap;
     const QSizeF size = m_report.pages[page].size * scale;
     const double contentWidth = std::max(widest * scale + 2 * kGap, double(viewport()->width()));
     return QRectF((contentWidth - size.width()) / 2, y, size.width(), size.height());
@@ -124,7 +125,8 @@ void PageView::paintEvent(QPaintEvent*) {
         PagePainter::paint(painter, m_report.pages[i], pixelsPerMm());
         if (i == m_highlightPage && !m_highlight.isEmpty()) {
             const double s = pixelsPerMm();
-            const QRectF mark(m_highlight.x() * s, m_highlight.y() * s, m_highlight.width() * s, m_highlight.height() * s);
+            const QRectF mark(m_highlight.x() * s, m_highlight.y() * s, m_highlight.width() * s,
+                              m_highlight.height() * s);
             painter.fillRect(mark, QColor(255, 200, 0, 90));
             painter.setPen(QPen(QColor(230, 140, 0), 1.5));
             painter.drawRect(mark);

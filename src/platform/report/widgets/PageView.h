@@ -8,7 +8,7 @@ struct PreparedReport;
 // The pages of a prepared report one below the other, drawn by the one paint routine.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit PageView(const PreparedReport& report, QWidget* parent = nullptr);
 
     double zoom() const { return m_zoom; }
@@ -22,15 +22,15 @@ public:
     // Marks a rectangle (millimetres) on a page and scrolls it into view; an empty one clears.
     void highlight(int page, const QRectF& rect);
 
-signals:
+  signals:
     void currentPageChanged(int page);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
+  private:
     double pixelsPerMm() const;
     QRectF pageRect(int page) const;  // in content pixels
     void updateScrollBars();

@@ -40,7 +40,8 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     // Buttons with an icon show only the icon, with the text as tool tip; the others their text.
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QStyle* s = style();
-    toolbar->addAction(QStringLiteral("Drucken..."), this, &ReportPreview::print)->setShortcut(QKeySequence::Print);
+    toolbar->addAction(QStringLiteral("Drucken..."), this, &ReportPreview::print)
+        ->setShortcut(QKeySequence::Print);
     toolbar->addAction(QStringLiteral("PDF..."), this, &ReportPreview::exportPdf);
     toolbar->addAction(QStringLiteral("Bild..."), this, &ReportPreview::exportImage);
     toolbar->addAction(QStringLiteral("Tabelle..."), this, &ReportPreview::exportTable);
@@ -64,14 +65,16 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     const auto pages = [this] { return int(m_engine.prepared().pages.size()); };
     toolbar->addAction(s->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("Erste Seite"), this,
                        [this] { m_view->showPage(0); });
-    toolbar->addAction(s->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Vorige Seite"), this,
-                       [this] { m_view->showPage(m_view->currentPage() - 1); })
+    toolbar
+        ->addAction(s->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Vorige Seite"), this,
+                    [this] { m_view->showPage(m_view->currentPage() - 1); })
         ->setShortcut(Qt::Key_PageUp);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setContentsMargins(6, 0, 6, 0);
     toolbar->addWidget(m_pageLabel);
-    toolbar->addAction(s->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Nächste Seite"), this,
-                       [this] { m_view->showPage(m_view->currentPage() + 1); })
+    toolbar
+        ->addAction(s->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Nächste Seite"), this,
+                    [this] { m_view->showPage(m_view->currentPage() + 1); })
         ->setShortcut(Qt::Key_PageDown);
     toolbar->addAction(s->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Letzte Seite"), this,
                        [this, pages] { m_view->showPage(pages() - 1); });
@@ -84,8 +87,8 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     toolbar->addWidget(m_find);
     const auto find = [this] {
         if (!m_find->text().isEmpty() && !findNext(m_find->text()))
-            ReportUserDialogs::information(this,
-                                           QStringLiteral("Der Text „%1“ wurde nicht gefunden.").arg(m_find->text()));
+            ReportUserDialogs::information(
+                this, QStringLiteral("Der Text „%1“ wurde nicht gefunden.").arg(m_find->text()));
     };
     connect(m_find, &QLineEdit::returnPressed, this, find);
     connect(m_find, &QLineEdit::textChanged, this, [this] {
@@ -170,7 +173,8 @@ bool ReportPreview::findNext(const QString& text) {
         for (int page = m_foundPage; page < int(pages.size()); ++page) {
             const auto& items = pages[page].items;
             for (int i = page == m_foundPage ? m_foundItem + 1 : 0; i < int(items.size()); ++i) {
-                if (items[i].kind == PagePrimitive::Text && items[i].text.contains(text, Qt::CaseInsensitive)) {
+                if (items[i].kind == PagePrimitive::Text &&
+                    items[i].text.contains(text, Qt::CaseInsensitive)) {
                     m_foundPage = page;
                     m_foundItem = i;
                     m_view->highlight(page, items[i].rect);
@@ -196,7 +200,8 @@ void ReportPreview::print() {
     if (m_engine.showPrintDialog() && !ReportUserDialogs::print(this, printer, int(pages.size())))
         return;
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int last = printer.toPage() > 0 ? std::min(printer.toPage(), int(pages.size())) - 1 : int(pages.size()) - 1;
+    const int last =
+        printer.toPage() > 0 ? std::min(printer.toPage(), int(pages.size())) - 1 : int(pages.size()) - 1;
     QPainter painter;
     if (!painter.begin(&printer)) {
         ReportUserDialogs::error(this, QStringLiteral("Der Drucker kann nicht angesprochen werden."));
@@ -213,8 +218,8 @@ void ReportPreview::print() {
 
 void ReportPreview::exportPdf() {
     const QString suggested = QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf");
-    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als PDF exportieren"), suggested,
-                                                         QStringLiteral("PDF-Datei (*.pdf)"));
+    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als PDF exportieren"),
+                                                         suggested, QStringLiteral("PDF-Datei (*.pdf)"));
     if (file.isEmpty())
         return;
     PdfExportOptions options = m_engine.pdfExport();
@@ -229,11 +234,13 @@ void ReportPreview::exportPdf() {
 void ReportPreview::exportImage() {
     const QString suggested = QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".png");
     QString filter;
-    QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"), suggested,
-                                                   QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
+    QString file =
+        ReportUserDialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"), suggested,
+                                        QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
     if (file.isEmpty())
         return;
-    const bool jpeg = filter.contains(QLatin1String("jpg")) || file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+    const bool jpeg =
+        filter.contains(QLatin1String("jpg")) || file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
     if (QFileInfo(file).suffix().isEmpty())
         file += jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
     if (writeImages(file, jpeg ? "JPG" : "PNG").isEmpty())
@@ -246,11 +253,11 @@ QStringList ReportPreview::writeImages(const QString& fileName, const char* form
     const QFileInfo info(fileName);
     QStringList written;
     for (int i = 0; i < int(pages.size()); ++i) {
-        const QString file = pages.size() == 1 ? fileName
-                                               : info.dir().filePath(QStringLiteral("%1_%2.%3")
-                                                                         .arg(info.completeBaseName())
-                                                                         .arg(i + 1)
-                                                                         .arg(info.suffix()));
+        const QString file =
+            pages.size() == 1
+                ? fileName
+                : info.dir().filePath(
+                      QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
         const double pixelsPerMm = dpi / 25.4;
         QImage image((pages[i].size * pixelsPerMm).toSize(), QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(pixelsPerMm * 1000));

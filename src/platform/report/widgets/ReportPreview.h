@@ -15,7 +15,7 @@ struct OutlineEntry;
 // exports. Modal; it shows the pages the component holds when it opens.
 class ReportPreview : public QDialog {
     Q_OBJECT
-public:
+  public:
     ReportPreview(ReportEngine& engine, QWidget* parent = nullptr);
 
     PageView* pageView() const { return m_view; }
@@ -31,7 +31,7 @@ public:
     // Returns the files written.
     QStringList writeImages(const QString& fileName, const char* format, int dpi = 150) const;
 
-private:
+  private:
     void setZoom(double zoom);
     void addOutline(const std::vector<OutlineEntry>& entries, class QTreeWidgetItem* parent);
     void updatePageLabel(int page);

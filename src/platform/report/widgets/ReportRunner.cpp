@@ -18,8 +18,9 @@ void ReportRunner::showPreview() {
 
 void ReportRunner::exportPdf() {
     if (pdfExport().showDialog) {
-        const QString file = ReportUserDialogs::saveFileName(m_owner, QStringLiteral("PDF-Datei speichern"),
-                                                             pdfExport().fileName, QStringLiteral("PDF (*.pdf)"));
+        const QString file =
+            ReportUserDialogs::saveFileName(m_owner, QStringLiteral("PDF-Datei speichern"),
+                                            pdfExport().fileName, QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return;
         pdfExport().fileName = file;
@@ -34,4 +35,6 @@ double ReportRunner::ppi() const {
     return screen ? screen->logicalDotsPerInch() : ReportEngine::ppi();
 }
 
-void ReportRunner::buildFailed(const QString& text) { ReportUserDialogs::error(m_owner, text); }
+void ReportRunner::buildFailed(const QString& text) {
+    ReportUserDialogs::error(m_owner, text);
+}

@@ -8,7 +8,7 @@ class QWidget;
 // and the error box for a template that fails while building. Print actions run on it one after
 // the other.
 class ReportRunner : public ReportEngine {
-public:
+  public:
     ReportRunner(Database& database, const QString& programFolder, QWidget* owner);
 
     // Shows the prepared pages in the modal preview window.
@@ -16,10 +16,10 @@ public:
     // Asks for the file first when the options say so; opens the file afterwards when asked.
     void exportPdf() override;
 
-protected:
+  protected:
     double ppi() const override;
     void buildFailed(const QString& text) override;
 
-private:
+  private:
     QWidget* m_owner;
 };

@@ -11,7 +11,9 @@ void information(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QStringLiteral("Information"), text);
 }
 
-void error(QWidget* parent, const QString& text) { QMessageBox::critical(parent, QStringLiteral("Fehler"), text); }
+void error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QStringLiteral("Fehler"), text);
+}
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter,
                      QString* selectedFilter) {
