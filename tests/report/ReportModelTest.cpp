@@ -88,12 +88,15 @@ TEST(ReportEditCommands, UndoRestoresPropertiesAndChildOrder) {
     auto* second = new ReportBand(&page);
     QUndoStack stack;
 
+    int changes = 0;
+    QObject::connect(first, &ReportElement::changed, [&changes] { ++changes; });
     stack.push(new SetPropertyCommand(first, "height", 20.0));
     stack.push(new SetPropertyCommand(first, "height", 25.0));
     EXPECT_EQ(stack.count(), 1) << "successive changes of one property merge";
     EXPECT_EQ(first->height(), 25.0);
     stack.undo();
     EXPECT_EQ(first->height(), 6.0);
+    EXPECT_EQ(changes, 3) << "each change and the undo";
 
     stack.push(new RemoveElementCommand(first));
     EXPECT_EQ(page.elements(), QList<ReportElement*>{second});

@@ -22,6 +22,9 @@ class ExpressionContext {
 // One expression, parsed once: fields "Teilnehmer.Nachname", variables, numbers, 'text', the
 // operators + - * / = <> < > <= >= and, or, not, and the functions IIF, FORMAT, TRIM, COALESCE,
 // and the aggregates SUM, COUNT, MIN, MAX, AVG. Names are found ignoring case.
+// An aggregate runs over the printed records of the data set its argument reads (COUNT() over
+// those of the master band); it starts again with each group in a group footer, with each page
+// in a page footer, and runs over the whole report anywhere else.
 class Expression {
   public:
     enum class Aggregate { Sum, Count, Min, Max, Avg };

@@ -8,13 +8,17 @@ SetPropertyCommand::SetPropertyCommand(ReportElement* element, const char* prope
 }
 
 void SetPropertyCommand::undo() {
-    if (m_element)
+    if (m_element) {
         m_element->setProperty(m_property.constData(), m_old);
+        emit m_element->changed();
+    }
 }
 
 void SetPropertyCommand::redo() {
-    if (m_element)
+    if (m_element) {
         m_element->setProperty(m_property.constData(), m_new);
+        emit m_element->changed();
+    }
 }
 
 bool SetPropertyCommand::mergeWith(const QUndoCommand* other) {

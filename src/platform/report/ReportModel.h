@@ -21,6 +21,10 @@ class ReportElement : public QObject {
         return findChildren<T*>(Qt::FindDirectChildrenOnly);
     }
     QList<ReportElement*> elements() const { return items<ReportElement>(); }
+
+  signals:
+    // A property was changed through an edit command; views of the template redraw.
+    void changed();
 };
 
 #define KW_PROP(type, name, setter, init)              \
