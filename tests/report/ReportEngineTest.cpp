@@ -74,6 +74,17 @@ TEST_F(ReportEngineTest, AppendingKeepsEarlierSheetsAndShiftsTheOutline) {
     EXPECT_EQ(engine->prepared().pages.size(), first.pages.size()) << "clearing replaces";
 }
 
+// An empty table hands its id over as NULL: the list comes out empty, with its header.
+TEST_F(ReportEngineTest, ANullIdGivesAnEmptyList) {
+    run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), QVariant()}});
+    ASSERT_EQ(engine->prepared().pages.size(), 1u);
+    QStringList texts;
+    for (const PagePrimitive& item : engine->prepared().pages[0].items)
+        texts << item.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ergebnisliste")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Platz")));
+}
+
 TEST_F(ReportEngineTest, ATemplateThatFailsWhileBuildingKeepsThePagesAndSaysWhy) {
     run(QStringLiteral("Sonderliste.fr3"), eventVars());
     writeFile(QStringLiteral("Report/Kaputt.fr3"),
