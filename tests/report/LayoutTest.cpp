@@ -31,17 +31,17 @@ class LayoutTest : public ProgramFolderTest {
     }
 
     // A template whose page holds `bands`, with a page header and a page footer of 10 mm each.
-    PreparedReport run(const QString& bands, const QString& dataSets = {}) {
+    PreparedReport run(const QString& bands, const QString& dataSets = {},
+                       const QString& footer = QStringLiteral("Seite [Page] von [TotalPages]")) {
         const QString xml =
             QStringLiteral(
                 "<report><variable name=\"Gruppe\"/>"
                 "<dataset name=\"Z\"><sql>select * from Zeile order by Gruppe, id</sql></dataset>%2"
                 "<page marginTop=\"10\" marginBottom=\"10\">"
                 "<band kind=\"PageHeader\" height=\"10\"><text width=\"100\" text=\"Kopf\"/></band>%1"
-                "<band kind=\"PageFooter\" height=\"10\"><text width=\"100\" text=\"Seite [Page] von "
-                "[TotalPages]\"/></band>"
+                "<band kind=\"PageFooter\" height=\"10\"><text width=\"100\" text=\"%3\"/></band>"
                 "</page></report>")
-                .arg(bands, dataSets);
+                .arg(bands, dataSets, footer);
         writeFile(QStringLiteral("t.fr3"), xml.toUtf8());
         ReportEngine engine(dm().Db, path());
         engine.loadFromFile(path(QStringLiteral("t.fr3")));
@@ -79,6 +79,17 @@ TEST_F(LayoutTest, BreaksPagesAboveTheFooterAndCountsThem) {
     }
     EXPECT_EQ(texts(report.pages[0]).count(), 25 + 2);
     EXPECT_EQ(texts(report.pages[2]).count(), 10 + 2);
+}
+
+TEST_F(LayoutTest, PageFooterTotalsStartAgainOnEveryPage) {
+    addRows(1, 30);
+    const PreparedReport report = run(
+        QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
+                       "text=\"[Z.Text]\"/></band>"),
+        {}, QStringLiteral("[COUNT()] Zeilen, Übertrag [FORMAT(SUM(Z.Betrag), '0.0')]"));
+    ASSERT_EQ(report.pages.size(), 2u);
+    EXPECT_EQ(texts(report.pages[0]).last(), QStringLiteral("25 Zeilen, Übertrag 487,5"));
+    EXPECT_EQ(texts(report.pages[1]).last(), QStringLiteral("5 Zeilen, Übertrag 210,0"));
 }
 
 TEST_F(LayoutTest, GroupsWithHeadersFootersAndAggregatesByScope) {
