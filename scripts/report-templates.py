@@ -132,7 +132,7 @@ def group_band(cols, condition, heading, info=None, outline=None, new_page=False
         items.append(text(0, y, sum(c.width for c in cols), 5, info, "GruppeInfo"))
         y += 5.5
     items += header_row(cols, y)
-    return band("GroupHeader", y + 6.5, *items, condition=condition, repeatOnNewPage="true",
+    return band("GroupHeader", y + 6.5, *items, condition=condition, repeatOnNewPage="true", keepTogether="true",
                 outline=outline, startNewPage="true" if new_page else None)
 
 
@@ -357,7 +357,7 @@ order by g.Sort, g.id, COALESCE(t.Nr, 9999), t.id, w.Durchgang""")],
                      f"FORMAT(W.R{n}, '0.0'))]", "AlignCenter") for n in range(1, 8)] + [
                  Col("Wertung", 17, "[W.Wertung]", "AlignRight", "ZelleFett", "0.0"),
                  Col("Platz", 10, "[W.Platz]", "AlignCenter")], 14.5, 7),
-             condition="W.Gruppe_id", repeatOnNewPage="true", outline="[W.Gruppe]"),
+             condition="W.Gruppe_id", repeatOnNewPage="true", keepTogether="true", outline="[W.Gruppe]"),
         band("MasterData", 5.6, *data_row(cols), dataSet="W"),
         band("GroupFooter", 4),
     ], landscape=True)
@@ -512,7 +512,7 @@ def fee_bands(all_clubs):
                 text(0, 38, width, 5.5, "Verwendungszweck: [E.Bezeichnung] – [B.Verein]", "Zelle"),
                 text(0, 50, width, 5.5, "Vielen Dank – [E.Veranstalter]", "Info")]
         return [band("GroupHeader", 37, *head, condition="B.Verein_id", startNewPage="true" if all_clubs else None,
-                     repeatOnNewPage="true", outline="[B.Verein]" if all_clubs else None),
+                     repeatOnNewPage="true", keepTogether="true", outline="[B.Verein]" if all_clubs else None),
                 band("MasterData", 5.6, *data_row(cols), dataSet="B", visibleIf="B.OhneTeilnehmer = 0"),
                 band("GroupFooter", 58, *foot)]
     return bands

@@ -167,6 +167,20 @@ TEST_F(LayoutTest, AGroupHeaderMovesToTheNextPageWithItsFirstRecord) {
     EXPECT_EQ(texts(report.pages[1]).value(1), QStringLiteral("Gruppe 2"));
 }
 
+TEST_F(LayoutTest, AGroupKeptTogetherStartsOnTheNextPage) {
+    addRows(1, 16);
+    addRows(2, 6);  // group 1 has 22 rows, group 2 six
+    const PreparedReport report = run(QStringLiteral(
+        "<band kind=\"GroupHeader\" height=\"5\" condition=\"Z.Gruppe\" keepTogether=\"true\" "
+        "repeatOnNewPage=\"true\"><text "
+        "width=\"80\" text=\"Gruppe [Z.Gruppe]\"/></band>"
+        "<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" text=\"[Z.Text]\"/></band>"));
+    // Group 1 takes 225 of 257 mm; group 2 needs 65 and moves whole to the next page.
+    ASSERT_EQ(report.pages.size(), 2u);
+    EXPECT_EQ(texts(report.pages[1]).value(1), QStringLiteral("Gruppe 2"));
+    EXPECT_EQ(texts(report.pages[1]).count(), 1 + 1 + 6 + 1);
+}
+
 TEST_F(LayoutTest, GrowingTextPushesTheNextBandDown) {
     addRows(1, 2,
             QStringLiteral("Ein sehr langer Vereinsname, der in der Spalte nicht auf eine Zeile passt und "

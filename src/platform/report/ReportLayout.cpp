@@ -343,10 +343,11 @@ class Layout : public ExpressionContext {
                 for (AggregateState& aggregate : m_aggregates)
                     if (aggregate.scope == AggregateState::Group && aggregate.groupLevel >= level)
                         aggregate.reset();
-                m_activeGroups = level + 1;
+                // Only the groups around it repeat when this header itself moves to a new page.
+                m_activeGroups = level;
                 m_groupStart = row;
-                // A group header never stands alone at the foot of a page.
-                emitBand(*m_headers[level], level, false, master.band->height());
+                emitBand(*m_headers[level], level, false, roomAfterHeader(data, row, level, master));
+                m_activeGroups = level + 1;
             }
             m_line = row - m_groupStart + 1;
             if (emitBand(master, groups))
@@ -356,6 +357,30 @@ class Layout : public ExpressionContext {
         if (rows > 0)
             emitFooters(0);
         m_activeGroups = 0;
+    }
+
+    // What must fit below a group header on its page: the whole group when it is kept together
+    // and fits on a page at all, else its first record, so that a header never stands alone.
+    double roomAfterHeader(DataSetState& data, int row, int level, const CompiledBand& master) {
+        const double first = master.band->height();
+        if (!m_headers[level]->band->keepTogether())
+            return first;
+        const QVariant value = m_headers[level]->groupValue;
+        int end = row + 1;
+        for (; end < data.query->recordCount(); ++end) {
+            data.row = end;
+            if (m_headers[level]->condition.evaluate(*this) != value)
+                break;
+        }
+        data.row = row;
+        const int unpaired = int(m_headers.size() - m_footers.size());
+        const double footer = level >= unpaired ? m_footers[level - unpaired]->band->height() : 0;
+        const double group = (end - row) * first + footer;
+        double pageHeaders = 0;
+        for (const CompiledBand* header : m_pageHeaders)
+            pageHeaders += header->band->height();
+        const double room = printableHeight() - m_footerHeight - pageHeaders - m_headers[level]->band->height();
+        return group <= room ? group : first;
     }
 
     void runDetail(CompiledBand& band, int level) {

@@ -131,6 +131,9 @@ class ReportBand : public ReportElement {
     KW_PROP(bool, startNewPage, setStartNewPage, false)
     // A group header printed again at the top of a page its group continues on.
     KW_PROP(bool, repeatOnNewPage, setRepeatOnNewPage, false)
+    // A group header that moves its group to the next page when the group would be split but
+    // fits on one page.
+    KW_PROP(bool, keepTogether, setKeepTogether, false)
     // An outline entry for each printing of the band, with this expression's text.
     KW_PROP(QString, outline, setOutline, QString())
   public:
