@@ -1,11 +1,8 @@
-#include "ProgramFolderFixture.h"
 #include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 
-#include <QFile>
-#include <QRegularExpression>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/report/ReportError.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -10,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <cmath>
-#include <limits>
 #include <map>
 
 namespace {
