@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   sqlite3
   poppler-utils xvfb xauth
+  libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 unzip
 )
 
 missing=()

@@ -1,0 +1,642 @@
+#include "ReportLayout.h"
+
+#include "Expression.h"
+#include "ReportError.h"
+#include "ReportModel.h"
+#include "platform/sql/Query.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QHash>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Stands for the page count until the last page is known.
+const QString kTotalPagesMark = QStringLiteral("\u0002TotalPages\u0003");
+
+struct DataSetState {
+    const ReportDataSet* def = nullptr;
+    std::unique_ptr<Query> query;
+    QHash<QString, int> fields;  // lower-case name -> column
+    int row = 0;
+
+    bool hasRow() const { return query && row >= 0 && row < query->recordCount(); }
+};
+
+struct CompiledObject {
+    const ReportObject* object = nullptr;
+    Expression visibleIf;
+    TemplateText text;  // text, or a picture's field
+    Expression checked;
+    QFont font;
+    QColor textColor;
+    QImage picture;  // a picture from a file
+};
+
+struct CompiledBand {
+    const ReportBand* band = nullptr;
+    Expression condition;
+    Expression visibleIf;
+    TemplateText outline;
+    std::vector<CompiledObject> objects;
+    QVariant groupValue;
+    double reservedHeight = 0;
+};
+
+struct AggregateState {
+    Expression::AggregateUse use;
+    enum Scope { Report, Page, Group } scope = Report;
+    int groupLevel = 0;
+    double sum = 0, min = 0, max = 0;
+    qint64 count = 0;
+
+    void reset() {
+        sum = min = max = 0;
+        count = 0;
+    }
+    void add(const QVariant& value) {
+        if (use.kind != Expression::Aggregate::Count && value.isNull())
+            return;
+        const double v = value.toDouble();
+        min = count == 0 ? v : std::min(min, v);
+        max = count == 0 ? v : std::max(max, v);
+        sum += v;
+        ++count;
+    }
+    QVariant value() const {
+        switch (use.kind) {
+            case Expression::Aggregate::Count:
+                return count;
+            case Expression::Aggregate::Sum:
+                return sum;
+            case Expression::Aggregate::Min:
+                return count ? QVariant(min) : QVariant();
+            case Expression::Aggregate::Max:
+                return count ? QVariant(max) : QVariant();
+            case Expression::Aggregate::Avg:
+                return count ? QVariant(sum / double(count)) : QVariant();
+        }
+        return {};
+    }
+};
+
+struct OutlineMark {
+    int level;
+    OutlineEntry entry;
+};
+
+class Layout : public ExpressionContext {
+  public:
+    explicit Layout(const ReportLayout::Input& input) : m_in(input) {
+        for (auto it = input.variables.begin(); it != input.variables.end(); ++it)
+            m_variables.insert(it.key().toLower(), it.value());
+        for (const ReportDataSet* def : input.report->items<ReportDataSet>()) {
+            DataSetState state;
+            state.def = def;
+            m_dataSets.push_back(std::move(state));
+        }
+    }
+
+    PreparedReport run() {
+        for (const ReportPage* page : m_in.report->items<ReportPage>()) runPage(page);
+        for (PreparedPage& page : m_result.pages)
+            for (PagePrimitive& item : page.items)
+                if (item.kind == PagePrimitive::Text)
+                    item.text.replace(kTotalPagesMark, QString::number(m_result.pages.size()));
+        buildOutline();
+        return std::move(m_result);
+    }
+
+    // --- ExpressionContext ---
+    QVariant field(const QString& dataSet, const QString& field) const override {
+        const DataSetState& state = dataSetState(dataSet);
+        if (!state.query)
+            throw ReportError(QStringLiteral("Die Datenmenge „%1“ ist hier nicht geöffnet.").arg(dataSet));
+        const auto it = state.fields.constFind(field.toLower());
+        if (it == state.fields.constEnd())
+            throw ReportError(QStringLiteral("Das Feld „%1.%2“ gibt es nicht.").arg(dataSet, field));
+        return state.hasRow() ? state.query->valueAt(state.row, *it) : QVariant();
+    }
+
+    QVariant name(const QString& name) const override {
+        const QString key = name.toLower();
+        if (const auto it = m_variables.constFind(key); it != m_variables.constEnd())
+            return it->isValid() ? *it : QVariant(QMetaType(QMetaType::Int));
+        if (key == QLatin1String("page"))
+            return m_pageNumber;
+        if (key == QLatin1String("totalpages"))
+            return kTotalPagesMark;
+        if (key == QLatin1String("line"))
+            return m_line;
+        if (key == QLatin1String("date"))
+            return m_in.printTime.date();
+        if (key == QLatin1String("time"))
+            return m_in.printTime.time().toString(QStringLiteral("HH:mm"));
+        return QVariant();
+    }
+
+    QVariant aggregate(int index) const override { return m_aggregates.at(index).value(); }
+
+  private:
+    // --- data sets ---
+    DataSetState& dataSetState(const QString& name) {
+        for (DataSetState& state : m_dataSets)
+            if (state.def->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                return state;
+        throw ReportError(QStringLiteral("Die Datenmenge „%1“ gibt es in der Vorlage nicht.").arg(name));
+    }
+    const DataSetState& dataSetState(const QString& name) const {
+        return const_cast<Layout*>(this)->dataSetState(name);
+    }
+
+    // Runs the data set's SQL; parameters come from the variables and, for a detail, from the
+    // current row of its master.
+    void openDataSet(DataSetState& state) {
+        if (!state.query)
+            state.query = std::make_unique<Query>(*m_in.database);
+        Query& query = *state.query;
+        query.setSql(state.def->sql());
+        for (auto it = m_in.variables.begin(); it != m_in.variables.end(); ++it)
+            query.setParam(it.key(), it.value());
+        if (!state.def->master().isEmpty()) {
+            const DataSetState& master = dataSetState(state.def->master());
+            if (master.hasRow())
+                for (auto it = master.fields.begin(); it != master.fields.end(); ++it)
+                    query.setParam(master.query->fieldNames().at(*it),
+                                   master.query->valueAt(master.row, *it));
+        }
+        query.open();
+        state.fields.clear();
+        const QStringList names = query.fieldNames();
+        for (int i = 0; i < names.size(); ++i) state.fields.insert(names[i].toLower(), i);
+        state.row = 0;
+    }
+
+    // --- compiling ---
+    CompiledBand compile(const ReportBand* band, int groupLevel) {
+        CompiledBand compiled;
+        compiled.band = band;
+        compiled.condition = Expression(band->condition());
+        compiled.visibleIf = Expression(band->visibleIf());
+        compiled.outline = TemplateText(band->outline());
+        AggregateState::Scope scope = band->kind() == ReportBand::GroupFooter  ? AggregateState::Group
+                                      : band->kind() == ReportBand::PageFooter ? AggregateState::Page
+                                                                               : AggregateState::Report;
+        for (const ReportObject* object : band->items<ReportObject>()) {
+            CompiledObject c;
+            c.object = object;
+            c.visibleIf = Expression(object->visibleIf());
+            if (const auto* text = qobject_cast<const TextObject*>(object)) {
+                c.text = TemplateText(text->text());
+                const ReportStyle* style =
+                    text->style().isEmpty() ? nullptr : m_in.report->style(text->style());
+                if (!text->style().isEmpty() && !style)
+                    throw ReportError(
+                        QStringLiteral("Den Stil „%1“ gibt es in der Vorlage nicht.").arg(text->style()));
+                c.font =
+                    style ? reportFont(style->fontFamily(), style->fontSize(), style->bold(), style->italic())
+                          : reportFont(text->fontFamily(), text->fontSize(), text->bold(), text->italic());
+                c.textColor = style ? style->textColor() : text->textColor();
+            } else if (const auto* picture = qobject_cast<const PictureObject*>(object)) {
+                c.text = TemplateText(picture->field());
+                if (!picture->file().isEmpty())
+                    c.picture = QImage(QDir(m_in.programFolder).filePath(picture->file()));
+            } else if (const auto* box = qobject_cast<const CheckBoxObject*>(object)) {
+                c.checked = Expression(box->checked());
+            }
+            for (Expression* expression : c.text.expressions())
+                registerAggregates(*expression, scope, groupLevel);
+            registerAggregates(c.visibleIf, scope, groupLevel);
+            compiled.objects.push_back(std::move(c));
+        }
+        registerAggregates(compiled.visibleIf, scope, groupLevel);
+        for (Expression* expression : compiled.outline.expressions())
+            registerAggregates(*expression, scope, groupLevel);
+        return compiled;
+    }
+
+    void registerAggregates(Expression& expression, AggregateState::Scope scope, int groupLevel) {
+        for (Expression::AggregateUse& use : expression.aggregates()) {
+            use.index = int(m_aggregates.size());
+            AggregateState state;
+            state.use = use;
+            state.scope = scope;
+            state.groupLevel = groupLevel;
+            m_aggregates.push_back(state);
+        }
+    }
+
+    // --- pages ---
+    void runPage(const ReportPage* def) {
+        m_page = def;
+        m_bands.clear();
+        m_headers.clear();
+        m_footers.clear();
+        m_pageFooters.clear();
+        m_pageHeaders.clear();
+        m_aggregates.clear();
+        const QList<ReportBand*> bands = def->items<ReportBand>();
+        int groupCount = 0;
+        for (const ReportBand* band : bands) groupCount += band->kind() == ReportBand::GroupHeader;
+        int headerIndex = 0, footerIndex = 0;
+        for (const ReportBand* band : bands) {
+            int level = 0;
+            if (band->kind() == ReportBand::GroupHeader)
+                level = headerIndex++;
+            else if (band->kind() == ReportBand::GroupFooter)
+                level = groupCount - 1 - footerIndex++;
+            else if (band->kind() == ReportBand::MasterData || band->kind() == ReportBand::DetailData)
+                level = groupCount;
+            m_bands.push_back(std::make_unique<CompiledBand>(compile(band, level)));
+            CompiledBand* compiled = m_bands.back().get();
+            switch (band->kind()) {
+                case ReportBand::GroupHeader:
+                    m_headers.push_back(compiled);
+                    break;
+                case ReportBand::GroupFooter:
+                    m_footers.insert(m_footers.begin(), compiled);
+                    break;
+                case ReportBand::PageFooter:
+                    m_pageFooters.push_back(compiled);
+                    break;
+                case ReportBand::PageHeader:
+                    m_pageHeaders.push_back(compiled);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (m_footers.size() > m_headers.size())
+            throw ReportError(QStringLiteral("Die Vorlage hat mehr Gruppenfüße als Gruppenköpfe."));
+
+        // Data sets that no band runs hold one record for the whole page, e.g. the event.
+        for (DataSetState& state : m_dataSets)
+            if (!isBandDataSet(state.def->objectName()) && state.def->master().isEmpty())
+                openDataSet(state);
+
+        CompiledBand* master = nullptr;
+        for (auto& band : m_bands)
+            if (band->band->kind() == ReportBand::MasterData && !master)
+                master = band.get();
+        if (master) {
+            if (master->band->dataSet().isEmpty())
+                throw ReportError(QStringLiteral("Das Datenband „%1“ hat keine Datenmenge.")
+                                      .arg(master->band->objectName()));
+            openDataSet(dataSetState(master->band->dataSet()));
+        }
+
+        m_footerHeight = 0;
+        for (const CompiledBand* footer : m_pageFooters) m_footerHeight += footer->band->height();
+        newPage(false);
+        for (auto& band : m_bands)
+            if (band->band->kind() == ReportBand::ReportTitle)
+                emitBand(*band, 0);
+        // A group that starts a new page may still follow the title on the first one.
+        m_contentOnPage = false;
+        if (master)
+            runMasterData(*master);
+        for (auto& band : m_bands)
+            if (band->band->kind() == ReportBand::ReportSummary)
+                emitBand(*band, 0);
+        finishPage();
+    }
+
+    bool isBandDataSet(const QString& name) const {
+        for (const auto& band : m_bands)
+            if (band->band->dataSet().compare(name, Qt::CaseInsensitive) == 0 &&
+                (band->band->kind() == ReportBand::MasterData ||
+                 band->band->kind() == ReportBand::DetailData))
+                return true;
+        return false;
+    }
+
+    void runMasterData(CompiledBand& master) {
+        std::vector<CompiledBand*> details;
+        for (auto& band : m_bands)
+            if (band->band->kind() == ReportBand::DetailData)
+                details.push_back(band.get());
+        DataSetState& data = dataSetState(master.band->dataSet());
+        const int rows = data.query->recordCount();
+        const int groups = int(m_headers.size());
+        for (int row = 0; row < rows; ++row) {
+            data.row = row;
+            int changed = groups;
+            for (int level = 0; level < groups; ++level) {
+                const QVariant value = m_headers[level]->condition.evaluate(*this);
+                if (row == 0 || value != m_headers[level]->groupValue) {
+                    changed = std::min(changed, level);
+                }
+                m_headers[level]->groupValue = value;
+            }
+            if (row > 0 && changed < groups) {
+                data.row = row - 1;
+                emitFooters(changed);
+                data.row = row;
+            }
+            for (int level = changed; level < groups; ++level) {
+                if (m_headers[level]->band->startNewPage() && m_contentOnPage)
+                    newPage(false);
+                for (AggregateState& aggregate : m_aggregates)
+                    if (aggregate.scope == AggregateState::Group && aggregate.groupLevel >= level)
+                        aggregate.reset();
+                // Only the groups around it repeat when this header itself moves to a new page.
+                m_activeGroups = level;
+                m_groupStart = row;
+                emitBand(*m_headers[level], level, false, roomAfterHeader(data, row, level, master));
+                m_activeGroups = level + 1;
+            }
+            m_line = row - m_groupStart + 1;
+            if (emitBand(master, groups))
+                accumulate(master.band->dataSet(), true);
+            for (CompiledBand* detail : details) runDetail(*detail, groups + 1);
+        }
+        if (rows > 0)
+            emitFooters(0);
+        m_activeGroups = 0;
+    }
+
+    // What must fit below a group header on its page: the whole group when it is kept together
+    // and fits on a page at all, else its first record, so that a header never stands alone.
+    double roomAfterHeader(DataSetState& data, int row, int level, const CompiledBand& master) {
+        const double first = master.band->height();
+        if (!m_headers[level]->band->keepTogether())
+            return first;
+        const QVariant value = m_headers[level]->groupValue;
+        int end = row + 1;
+        for (; end < data.query->recordCount(); ++end) {
+            data.row = end;
+            if (m_headers[level]->condition.evaluate(*this) != value)
+                break;
+        }
+        data.row = row;
+        const int unpaired = int(m_headers.size() - m_footers.size());
+        const double footer = level >= unpaired ? m_footers[level - unpaired]->band->height() : 0;
+        const double group = (end - row) * first + footer;
+        double pageHeaders = 0;
+        for (const CompiledBand* header : m_pageHeaders)
+            pageHeaders += header->band->height();
+        const double room = printableHeight() - m_footerHeight - pageHeaders - m_headers[level]->band->height();
+        return group <= room ? group : first;
+    }
+
+    void runDetail(CompiledBand& band, int level) {
+        DataSetState& data = dataSetState(band.band->dataSet());
+        openDataSet(data);
+        const int masterLine = m_line;
+        for (int row = 0; row < data.query->recordCount(); ++row) {
+            data.row = row;
+            m_line = row + 1;
+            if (emitBand(band, level))
+                accumulate(band.band->dataSet(), false);
+        }
+        m_line = masterLine;
+    }
+
+    // Closes the groups from the innermost up to `downToLevel`; footers belong to the innermost
+    // headers when there are fewer footers than headers.
+    void emitFooters(int downToLevel) {
+        const int unpaired = int(m_headers.size() - m_footers.size());
+        for (int level = int(m_headers.size()) - 1; level >= downToLevel && level >= unpaired; --level)
+            emitBand(*m_footers[level - unpaired], level);
+    }
+
+    void accumulate(const QString& dataSet, bool isMaster) {
+        for (AggregateState& aggregate : m_aggregates) {
+            const bool reads = aggregate.use.dataSet.isEmpty()
+                                   ? isMaster
+                                   : aggregate.use.dataSet.compare(dataSet, Qt::CaseInsensitive) == 0;
+            if (reads)
+                aggregate.add(aggregate.use.argument ? Expression::evaluate(aggregate.use.argument, *this)
+                                                     : QVariant(1));
+        }
+    }
+
+    double printableHeight() const {
+        return m_page->sheetSize().height() - m_page->marginTop() - m_page->marginBottom();
+    }
+
+    void newPage(bool continuing) {
+        if (!m_result.pages.empty() && m_pageOpen)
+            finishPage();
+        PreparedPage page;
+        page.size = m_page->sheetSize();
+        m_result.pages.push_back(std::move(page));
+        m_pageOpen = true;
+        m_pageNumber = int(m_result.pages.size());
+        m_y = 0;
+        m_contentOnPage = false;
+        for (AggregateState& aggregate : m_aggregates)
+            if (aggregate.scope == AggregateState::Page)
+                aggregate.reset();
+        for (CompiledBand* header : m_pageHeaders) emitBand(*header, 0, true);
+        if (continuing)
+            for (int level = 0; level < m_activeGroups && level < int(m_headers.size()); ++level)
+                if (m_headers[level]->band->repeatOnNewPage())
+                    emitBand(*m_headers[level], level, true);
+        m_contentOnPage = false;
+    }
+
+    void finishPage() {
+        if (!m_pageOpen)
+            return;
+        m_y = printableHeight() - m_footerHeight;
+        for (CompiledBand* footer : m_pageFooters) emitBand(*footer, 0, true);
+        m_pageOpen = false;
+    }
+
+    bool visible(const Expression& condition) const {
+        return condition.isEmpty() || Expression::isTrue(condition.evaluate(*this));
+    }
+
+    double textHeight(const CompiledObject& c, const QString& text) const {
+        const auto* object = static_cast<const TextObject*>(c.object);
+        const double width = (object->width() - 2 * object->padding()) * kUnitsPerMm;
+        const QFontMetricsF metrics(c.font);
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), textFlags(*object), text);
+        return bounds.height() / kUnitsPerMm + 0.6;
+    }
+
+    static int textFlags(const TextObject& object) {
+        int flags = object.hAlign() == TextObject::AlignCenter  ? Qt::AlignHCenter
+                    : object.hAlign() == TextObject::AlignRight ? Qt::AlignRight
+                                                                : Qt::AlignLeft;
+        flags |= object.vAlign() == TextObject::AlignTop      ? Qt::AlignTop
+                 : object.vAlign() == TextObject::AlignBottom ? Qt::AlignBottom
+                                                              : Qt::AlignVCenter;
+        if (object.wordWrap())
+            flags |= Qt::TextWordWrap;
+        return flags;
+    }
+
+    QImage blobImage(const QVariant& value) {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isEmpty())
+            return QImage();
+        const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+        auto it = m_imageCache.find(key);
+        if (it == m_imageCache.end())
+            it = m_imageCache.insert(key, QImage::fromData(bytes));
+        return *it;
+    }
+
+    // Places the band at the current position; false when its condition hides it.
+    // `keepWith` is the room the band after it needs on the same page.
+    bool emitBand(CompiledBand& band, int level, bool fixed = false, double keepWith = 0) {
+        if (!visible(band.visibleIf))
+            return false;
+        struct Item {
+            const CompiledObject* object;
+            QString text;
+            double height;
+        };
+        std::vector<Item> items;
+        double height = band.band->height();
+        for (const CompiledObject& c : band.objects) {
+            if (!visible(c.visibleIf))
+                continue;
+            Item item{&c, QString(), c.object->height()};
+            if (const auto* text = qobject_cast<const TextObject*>(c.object)) {
+                item.text = c.text.evaluate(*this, text->format());
+                if (text->canGrow() && !item.text.isEmpty())
+                    item.height = std::max(item.height, textHeight(c, item.text));
+            }
+            height = std::max(height, c.object->top() + item.height);
+            items.push_back(std::move(item));
+        }
+        if (!fixed && m_contentOnPage && m_y + height + keepWith > printableHeight() - m_footerHeight + 1e-6)
+            newPage(true);
+        if (!fixed && !band.band->outline().isEmpty())
+            addOutline(band, level);
+
+        PreparedPage& page = m_result.pages.back();
+        const QPointF origin(m_page->marginLeft(), m_page->marginTop() + m_y);
+        // For the table exports, each line of texts in the band is a row.
+        std::map<int, TableRow> lines;
+        for (const Item& item : items) {
+            place(page, *item.object, item.text, item.height, origin);
+            if (!item.text.trimmed().isEmpty())
+                lines[int(std::lround(item.object->object->top()))].cells.emplace_back(
+                    item.object->object->left(), item.text.trimmed());
+        }
+        const bool record =
+            band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
+        for (auto& [top, row] : lines) {
+            row.record = record;
+            std::sort(row.cells.begin(), row.cells.end());
+            if (!fixed)
+                m_result.table.push_back(std::move(row));
+        }
+        m_y += height;
+        if (!fixed)
+            m_contentOnPage = true;
+        return true;
+    }
+
+    void place(PreparedPage& page, const CompiledObject& c, const QString& text, double height,
+               QPointF origin) {
+        const ReportObject* object = c.object;
+        QRectF rect = object->rect().translated(origin);
+        rect.setHeight(height);
+        PagePrimitive item;
+        item.rect = rect;
+        if (const auto* t = qobject_cast<const TextObject*>(object)) {
+            item.kind = PagePrimitive::Text;
+            item.text = text;
+            item.font = c.font;
+            item.color = c.textColor;
+            item.fill = t->fillColor();
+            item.flags = textFlags(*t);
+            item.frame = t->frame();
+            item.frameColor = t->frameColor();
+            item.lineWidth = t->frameWidth();
+            item.padding = t->padding();
+        } else if (const auto* p = qobject_cast<const PictureObject*>(object)) {
+            const QImage image = c.picture.isNull() && c.text.isSingleExpression()
+                                     ? blobImage(c.text.singleValue(*this))
+                                     : c.picture;
+            if (image.isNull())
+                return;
+            item.kind = PagePrimitive::Image;
+            item.image = image;
+            if (p->fit() != PictureObject::Stretch) {
+                QSizeF size = image.size();
+                if (p->fit() == PictureObject::Center)
+                    size = size * (25.4 / 96.0);  // at screen size, but never larger than the frame
+                if (p->fit() == PictureObject::KeepAspect || size.width() > rect.width() ||
+                    size.height() > rect.height())
+                    size.scale(rect.size(), Qt::KeepAspectRatio);
+                item.rect = QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            }
+        } else if (const auto* l = qobject_cast<const LineObject*>(object)) {
+            item.kind = PagePrimitive::Line;
+            item.rect = QRectF(origin + QPointF(object->left(), object->top()),
+                               QSizeF(object->width(), object->height()));
+            item.color = l->color();
+            item.lineWidth = l->lineWidth();
+        } else if (const auto* r = qobject_cast<const RectObject*>(object)) {
+            item.kind = PagePrimitive::Rect;
+            item.color = r->color();
+            item.fill = r->fillColor();
+            item.lineWidth = r->lineWidth();
+        } else if (const auto* b = qobject_cast<const CheckBoxObject*>(object)) {
+            item.kind = PagePrimitive::CheckBox;
+            item.checked = visible(c.checked) && !c.checked.isEmpty();
+            item.lineWidth = b->lineWidth();
+        }
+        page.items.push_back(std::move(item));
+    }
+
+    void addOutline(const CompiledBand& band, int level) {
+        const QString title = band.outline.evaluate(*this, QString()).trimmed();
+        if (title.isEmpty())
+            return;
+        OutlineEntry entry;
+        entry.title = title;
+        entry.page = int(m_result.pages.size()) - 1;
+        entry.top = m_page->marginTop() + m_y;
+        m_marks.push_back({level, std::move(entry)});
+    }
+
+    // Nests each outline entry under the nearest earlier entry of a lower level.
+    void buildOutline() {
+        std::vector<std::pair<int, std::vector<OutlineEntry>*>> stack{{-1, &m_result.outline}};
+        for (OutlineMark& mark : m_marks) {
+            while (stack.back().first >= mark.level) stack.pop_back();
+            std::vector<OutlineEntry>* list = stack.back().second;
+            list->push_back(std::move(mark.entry));
+            stack.push_back({mark.level, &list->back().children});
+        }
+    }
+
+    const ReportLayout::Input& m_in;
+    QHash<QString, QVariant> m_variables;
+    std::vector<DataSetState> m_dataSets;
+    std::vector<AggregateState> m_aggregates;
+    QHash<QByteArray, QImage> m_imageCache;
+
+    const ReportPage* m_page = nullptr;
+    std::vector<std::unique_ptr<CompiledBand>> m_bands;
+    std::vector<CompiledBand*> m_headers;  // outermost first
+    std::vector<CompiledBand*> m_footers;  // outermost first
+    std::vector<CompiledBand*> m_pageHeaders;
+    std::vector<CompiledBand*> m_pageFooters;
+    std::vector<OutlineMark> m_marks;
+    double m_footerHeight = 0;
+    double m_y = 0;
+    bool m_pageOpen = false;
+    bool m_contentOnPage = false;
+    int m_pageNumber = 0;
+    int m_line = 0;  // [Line]: the record's number within its group
+    int m_groupStart = 0;
+    int m_activeGroups = 0;
+    PreparedReport m_result;
+};
+
+}  // namespace
+
+PreparedReport ReportLayout::run(const Input& input) {
+    return Layout(input).run();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// A competition day as a club would have it: an organiser with an emblem, clubs, dancers,
+// judges, groups with one or two rounds, start numbers, marks, scores, places, a decided tie and
+// the medal table. Deterministic for a given size.
+struct EventFixture {
+    int eventId = 0;
+    int groupId = 0;     // the first group, two rounds
+    int clubId = 0;      // the organiser, with participants
+    int idleClubId = 0;  // registered, without participants
+    int judgeId = 0;     // judge number 1
+    int judges = 5;
+
+    static EventFixture build(Database& db, int groups = 6, int participants = 60);
+};

@@ -1,0 +1,115 @@
+#include "platform/report/ReportEditCommands.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/ReportModel.h"
+#include "platform/report/ReportXml.h"
+
+#include <gtest/gtest.h>
+#include <QUndoStack>
+
+namespace {
+
+const char* const kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report version="1" title="Liste">
+  <variable name="Gruppe_id" value="7"/>
+  <dataset name="T" master="E">
+    <sql>select *
+from Teilnehmer where Gruppe_id = :Gruppe_id</sql>
+  </dataset>
+  <style name="Kopf" fontSize="8.5" bold="true" textColor="#1e5a32"/>
+  <page name="S1" orientation="Landscape" marginLeft="15">
+    <band kind="GroupHeader" height="12" condition="T.Gruppe_id" repeatOnNewPage="true" outline="[T.Gruppe]">
+      <text left="2" top="1" width="50" height="6" text="Wertung: [T.Wertung]" format="0.0" hAlign="AlignRight"
+            canGrow="true" frame="TB" fillColor="#e4eee6"/>
+      <picture left="0" top="0" width="20" height="20" field="[E.Logo]" fit="Center"/>
+      <line left="0" top="11" width="180" height="0" lineWidth="0.6"/>
+      <rect left="0" top="0" width="10" height="10"/>
+      <checkbox left="0" top="0" width="4" height="4" checked="T.Abgesagt"/>
+    </band>
+  </page>
+</report>
+)";
+
+TEST(ReportXml, ReadsEveryElementAndWritesItBackTheSame) {
+    const auto report = ReportXml::read(kTemplate);
+    EXPECT_EQ(report->title(), QStringLiteral("Liste"));
+    ASSERT_EQ(report->items<ReportVariable>().size(), 1);
+    EXPECT_EQ(report->items<ReportVariable>()[0]->value(), QVariant(7));
+    EXPECT_TRUE(report->dataSet(QStringLiteral("t"))->sql().contains(QLatin1String("\nfrom Teilnehmer")));
+    EXPECT_EQ(report->style(QStringLiteral("Kopf"))->textColor(), QColor(0x1e, 0x5a, 0x32));
+    const ReportPage* page = report->items<ReportPage>().value(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->sheetSize(), QSizeF(297, 210));
+    const ReportBand* band = page->items<ReportBand>().value(0);
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->kind(), ReportBand::GroupHeader);
+    EXPECT_TRUE(band->repeatOnNewPage());
+    const QList<ReportObject*> objects = band->items<ReportObject>();
+    ASSERT_EQ(objects.size(), 5);
+    const auto* text = qobject_cast<TextObject*>(objects[0]);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->hAlign(), TextObject::AlignRight);
+    EXPECT_TRUE(text->canGrow());
+    EXPECT_EQ(text->rect(), QRectF(2, 1, 50, 6));
+    EXPECT_EQ(qobject_cast<PictureObject*>(objects[1])->fit(), PictureObject::Center);
+    EXPECT_TRUE(qobject_cast<CheckBoxObject*>(objects[4]));
+
+    const QByteArray written = ReportXml::write(*report);
+    EXPECT_EQ(ReportXml::write(*ReportXml::read(written)), written);
+    EXPECT_TRUE(written.contains("<sql>select *\nfrom Teilnehmer"));
+    EXPECT_FALSE(written.contains("marginTop")) << "defaults are left out";
+}
+
+TEST(ReportXml, RefusesWhatItDoesNotKnow) {
+    const struct {
+        const char* xml;
+        const char* message;
+    } cases[] = {
+        {"<liste/>", "keine KranzlwettEx-Vorlage"},
+        {"<report>\n<page><band kind=\"Seitenmitte\"/></page></report>", "Zeile 2"},
+        {"<report><page><band><text farbe=\"rot\"/></band></page></report>",
+         "unbekannte Eigenschaft „farbe“"},
+        {"<report><page><band height=\"hoch\"/></page></report>", "ungültiger Wert „hoch“"},
+        {"<report version=\"2\"/>", "neueren Programmversion"},
+        {"<report><page>", "Fehler in der Vorlage"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReportXml::read(c.xml);
+            ADD_FAILURE() << c.xml;
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
+        }
+    }
+}
+
+TEST(ReportEditCommands, UndoRestoresPropertiesAndChildOrder) {
+    ReportPage page;
+    auto* first = new ReportBand(&page);
+    auto* second = new ReportBand(&page);
+    QUndoStack stack;
+
+    int changes = 0;
+    QObject::connect(first, &ReportElement::changed, [&changes] { ++changes; });
+    stack.push(new SetPropertyCommand(first, "height", 20.0));
+    stack.push(new SetPropertyCommand(first, "height", 25.0));
+    EXPECT_EQ(stack.count(), 1) << "successive changes of one property merge";
+    EXPECT_EQ(first->height(), 25.0);
+    stack.undo();
+    EXPECT_EQ(first->height(), 6.0);
+    EXPECT_EQ(changes, 3) << "each change and the undo";
+
+    stack.push(new RemoveElementCommand(first));
+    EXPECT_EQ(page.elements(), QList<ReportElement*>{second});
+    stack.undo();
+    EXPECT_EQ(page.elements(), (QList<ReportElement*>{first, second}));
+
+    auto* inserted = new ReportBand;
+    stack.push(new InsertElementCommand(&page, inserted, 1));
+    EXPECT_EQ(page.elements(), (QList<ReportElement*>{first, inserted, second}));
+    stack.undo();
+    EXPECT_EQ(page.elements(), (QList<ReportElement*>{first, second}));
+    stack.redo();
+    EXPECT_EQ(page.elements(), (QList<ReportElement*>{first, inserted, second}));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "EventFixture.h"
+#include "ProgramFolderFixture.h"
+
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+class ReportEngine;
+
+// A program folder with a started data module, the shipped templates in "Report" and a
+// realistic event.
+class ReportTest : public ProgramFolderTest {
+  protected:
+    void SetUp() override;
+    QString templatePath(const QString& name) const;
+
+    EventFixture event;
+};
+
+// Runs a command and returns what it printed; empty when it failed.
+QString runTool(const QString& program, const QStringList& arguments);
+// The text of a PDF as pdftotext gives it, in reading order.
+QString pdfText(const QString& file);
+// pdfinfo's "Key: value" lines.
+QString pdfInfo(const QString& file);
