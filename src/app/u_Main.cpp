@@ -2,8 +2,10 @@
 
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
+#include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlText.h"
+#include "reports/PrintActions.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
@@ -95,7 +97,11 @@ const ToolButton kToolBar[] = {
 
 }  // namespace
 
-Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {
+Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
+    : Tfrm_BaseForm(parent),
+      m_dm(dm),
+      frxReport1(std::make_unique<ReportRunner>(dm.Db, dm.programFolder(), this)),
+      m_printActions(std::make_unique<PrintActions>(dm, *frxReport1)) {
     // The main window keeps its placement directly under the organisation: no FormCreate() here.
     setObjectName(QStringLiteral("frm_Main"));
     setWindowFlags(Qt::Window);
@@ -253,6 +259,8 @@ QWidget* Tfrm_Main::buildLeftPanel() {
     return m_left;
 }
 
+Tfrm_Main::~Tfrm_Main() = default;
+
 QWidget* Tfrm_Main::buildEventPanel() {
     auto* panel = new QWidget(m_centre);
     auto* layout = new QVBoxLayout(panel);
@@ -272,6 +280,16 @@ QWidget* Tfrm_Main::buildEventPanel() {
     // The windows behind the other tool buttons are wired here when they land.
     connect(toolBar->findChild<QToolButton*>(QStringLiteral("sbtn_NewParticipant")), &QToolButton::clicked,
             this, &Tfrm_Main::procNewParticipant);
+    const std::pair<const char*, void (PrintActions::*)()> printButtons[] = {
+        {"sbtn_PrintStartList", &PrintActions::printStartList},
+        {"sbtn_GroupResult", &PrintActions::printGroupResult},
+        {"sbtn_OverallResult", &PrintActions::printOverallResult},
+        {"sbtn_SpecialList", &PrintActions::printSpecialList},
+        {"sbtn_JudgesMarks", &PrintActions::printJudgesMarks},
+    };
+    for (const auto& [name, action] : printButtons)
+        connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
+                [this, action = action] { (m_printActions.get()->*action)(); });
     for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
                              "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));

@@ -3,8 +3,11 @@
 #include "ui/u_BaseForm.h"
 
 #include <QList>
+#include <memory>
 
 class DataGrid;
+class PrintActions;
+class ReportRunner;
 class PanelList;
 class QAction;
 class QFrame;
@@ -20,6 +23,7 @@ class Tfrm_Main : public Tfrm_BaseForm {
     Q_OBJECT
   public:
     explicit Tfrm_Main(Tdm& dm, QWidget* parent = nullptr);
+    ~Tfrm_Main() override;
 
     // The theme in use.
     QString sStyle;
@@ -41,6 +45,7 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procNewParticipant();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
+    ReportRunner& reportRunner() { return *frxReport1; }
 
     // Rows of the group list for a list height: Round(10 × height / Round(592 × ppi / 96)), both
     // rounded half to even; at least one.
@@ -85,4 +90,7 @@ class Tfrm_Main : public Tfrm_BaseForm {
     DataGrid* grd_Teilnehmer = nullptr;
     PanelList* lst_Gruppe = nullptr;
     QMenu* m_styleMenu = nullptr;
+    // The one report component every printing window uses.
+    std::unique_ptr<ReportRunner> frxReport1;
+    std::unique_ptr<PrintActions> m_printActions;
 };

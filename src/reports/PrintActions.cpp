@@ -2,7 +2,7 @@
 
 #include "data/u_dm.h"
 #include "platform/report/widgets/ReportRunner.h"
-#include "platform/report/widgets/ReportUserDialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,12 +51,11 @@ void PrintActions::printStartList() {
 
 void PrintActions::printSpecialList() {
     if (!QFileInfo::exists(templatePath(QStringLiteral("Sonderliste.fr3")))) {
-        ReportUserDialogs::information(QApplication::activeWindow(),
-                                       QStringLiteral("Es ist keine Sonder-Liste hinterlegt."));
+        Dialogs::information(QApplication::activeWindow(),
+                             QStringLiteral("Es ist keine Sonder-Liste hinterlegt."));
         return;
     }
-    if (rebuildMedalTable)
-        rebuildMedalTable();
+    m_dm.procMedallienspiegel();
     run(QStringLiteral("Sonderliste.fr3"),
         {{QStringLiteral("Veranstaltung_id"), m_dm.tbl_Veranstaltung.value(QStringLiteral("id"))}});
 }

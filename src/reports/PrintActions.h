@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class ReportRunner;
 class Tdm;
@@ -22,9 +21,6 @@ class PrintActions {
     // in which case only the message "Es ist keine Sonder-Liste hinterlegt." appears.
     void printSpecialList();
     void printJudgesMarks();  // "Richter-Wertungen drucken"
-
-    // Rebuilds the medal table of the open event; the scoring provides it.
-    std::function<void()> rebuildMedalTable;
 
     // "Report/<stem><rounds>.fr3" for a group of more than one round when that file exists,
     // else "Report/<stem>.fr3"; a full path in the program folder. For the judging sheets

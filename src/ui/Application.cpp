@@ -14,7 +14,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (const SqlError& e) {
         Dialogs::error(activeWindow(), e.text());
     } catch (const std::exception& e) {
-        Dialogs::error(activeWindow(), QString::fromLocal8Bit(e.what()));
+        Dialogs::error(activeWindow(), QString::fromUtf8(e.what()));
     }
     return false;
 }

@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -95,16 +97,25 @@ QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QSt
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                              const QString& filter) {
+                              const QString& filter, QString* selectedFilter) {
     if (script().active)
         return takeAnswer(Kind::SaveFile, caption, filter).toString();
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }
 
 QColor Dialogs::colour(QWidget* parent, const QColor& initial) {
     if (script().active)
         return takeAnswer(Kind::Colour, QString(), initial.name()).value<QColor>();
     return QColorDialog::getColor(initial, parent);
+}
+
+bool Dialogs::print(QWidget* parent, QPrinter& printer, int pageCount) {
+    if (script().active)
+        return takeAnswer(Kind::Print, QString(), QString()).toBool();
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, pageCount);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void Dialogs::startScript() {

@@ -6,13 +6,14 @@
 #include <QString>
 #include <QVariant>
 
+class QPrinter;
 class QWidget;
 
 // Every message box, input box, file and colour dialog of the program goes through here, so that a
 // test can answer them in order and read the exact texts they showed.
 class Dialogs {
   public:
-    enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour };
+    enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour, Print };
 
     // What a dialog showed; kept while scripted.
     struct Record {
@@ -36,9 +37,11 @@ class Dialogs {
     static QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                const QString& filter);
+                                const QString& filter, QString* selectedFilter = nullptr);
     // Invalid when cancelled.
     static QColor colour(QWidget* parent, const QColor& initial);
+    // The system's print dialog for pages 1 to pageCount; false when cancelled.
+    static bool print(QWidget* parent, QPrinter& printer, int pageCount);
 
     // --- the test double: no window is shown while scripted ---
     // Starts a script with empty answers and records; boxes with only OK need no answer.
@@ -46,7 +49,8 @@ class Dialogs {
     static void stopScript();
     static bool scripted();
     // The answer for the next dialog that asks: a StandardButton for a confirmation, a QString for
-    // an input or file dialog (a null QString cancels), a QColor for the colour dialog.
+    // an input or file dialog (a null QString cancels), a QColor for the colour dialog, a bool for
+    // the print dialog (no answer cancels).
     static void setNextAnswer(const QVariant& answer);
     static int pendingAnswers();
     static const QList<Record>& records();

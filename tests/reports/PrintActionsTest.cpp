@@ -21,9 +21,9 @@ class PrintActionsTest : public ReportTest {
         ASSERT_TRUE(dm().tbl_Veranstaltung.locate({QStringLiteral("id")}, {event.eventId}));
         dm().tbl_Gruppe.refresh();
         ASSERT_TRUE(dm().tbl_Gruppe.locate({QStringLiteral("id")}, {event.groupId}));
+        dm().Db.exec(QStringLiteral("delete from tmpMedallienspiegel"));
         runner = std::make_unique<ReportRunner>(dm().Db, path(), nullptr);
         actions = std::make_unique<PrintActions>(dm(), *runner);
-        actions->rebuildMedalTable = [this] { ++medalTables; };
     }
 
     // Runs the action and returns what its preview showed.
@@ -49,9 +49,14 @@ class PrintActionsTest : public ReportTest {
         return shown;
     }
 
+    int medalTableRows() {
+        dm().qry.setSql(QStringLiteral("select count(*) from tmpMedallienspiegel"));
+        dm().qry.open();
+        return dm().qry.valueAt(0, 0).toInt();
+    }
+
     std::unique_ptr<ReportRunner> runner;
     std::unique_ptr<PrintActions> actions;
-    int medalTables = 0;
 };
 
 TEST_F(PrintActionsTest, EachButtonPreviewsItsListWithTheOutlineHidden) {
@@ -76,7 +81,7 @@ TEST_F(PrintActionsTest, EachButtonPreviewsItsListWithTheOutlineHidden) {
         EXPECT_TRUE(runner->fileName().endsWith(QString::fromUtf8(c.file)));
         EXPECT_TRUE(shown.text.contains(QString::fromUtf8(c.shows))) << shown.text.toStdString();
     }
-    EXPECT_EQ(medalTables, 1);
+    EXPECT_GT(medalTableRows(), 0);  // rebuilt for the special list
 }
 
 TEST_F(PrintActionsTest, WithoutASpecialListOnlyTheMessageAppears) {
@@ -88,7 +93,7 @@ TEST_F(PrintActionsTest, WithoutASpecialListOnlyTheMessageAppears) {
     });
     actions->printSpecialList();
     EXPECT_EQ(message, QStringLiteral("Es ist keine Sonder-Liste hinterlegt."));
-    EXPECT_EQ(medalTables, 0);
+    EXPECT_EQ(medalTableRows(), 0);
     EXPECT_FALSE(runner->isLoaded());
 }
 

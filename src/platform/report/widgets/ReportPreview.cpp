@@ -1,11 +1,11 @@
 #include "ReportPreview.h"
 
 #include "PageView.h"
-#include "ReportUserDialogs.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/TableExport.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -85,8 +85,8 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     toolbar->addWidget(m_find);
     const auto find = [this] {
         if (!m_find->text().isEmpty() && !findNext(m_find->text()))
-            ReportUserDialogs::information(
-                this, QStringLiteral("Der Text „%1“ wurde nicht gefunden.").arg(m_find->text()));
+            Dialogs::information(this,
+                                 QStringLiteral("Der Text „%1“ wurde nicht gefunden.").arg(m_find->text()));
     };
     connect(m_find, &QLineEdit::returnPressed, this, find);
     connect(m_find, &QLineEdit::textChanged, this, [this] {
@@ -195,14 +195,14 @@ void ReportPreview::print() {
     printer.setDocName(QFileInfo(m_engine.fileName()).completeBaseName());
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(pages.front().size, QPageSize::Millimeter));
-    if (m_engine.showPrintDialog() && !ReportUserDialogs::print(this, printer, int(pages.size())))
+    if (m_engine.showPrintDialog() && !Dialogs::print(this, printer, int(pages.size())))
         return;
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last =
         printer.toPage() > 0 ? std::min(printer.toPage(), int(pages.size())) - 1 : int(pages.size()) - 1;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        ReportUserDialogs::error(this, QStringLiteral("Der Drucker kann nicht angesprochen werden."));
+        Dialogs::error(this, QStringLiteral("Der Drucker kann nicht angesprochen werden."));
         return;
     }
     const double pixelsPerMm = printer.resolution() / 25.4;
@@ -216,8 +216,8 @@ void ReportPreview::print() {
 
 void ReportPreview::exportPdf() {
     const QString suggested = QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf");
-    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als PDF exportieren"),
-                                                         suggested, QStringLiteral("PDF-Datei (*.pdf)"));
+    const QString file = Dialogs::saveFileName(this, QStringLiteral("Als PDF exportieren"), suggested,
+                                               QStringLiteral("PDF-Datei (*.pdf)"));
     if (file.isEmpty())
         return;
     PdfExportOptions options = m_engine.pdfExport();
@@ -225,16 +225,15 @@ void ReportPreview::exportPdf() {
     try {
         PdfExport::write(m_engine.prepared(), options);
     } catch (const ReportError& e) {
-        ReportUserDialogs::error(this, e.text());
+        Dialogs::error(this, e.text());
     }
 }
 
 void ReportPreview::exportImage() {
     const QString suggested = QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".png");
     QString filter;
-    QString file =
-        ReportUserDialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"), suggested,
-                                        QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
+    QString file = Dialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"), suggested,
+                                         QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
     if (file.isEmpty())
         return;
     const bool jpeg =
@@ -242,8 +241,8 @@ void ReportPreview::exportImage() {
     if (QFileInfo(file).suffix().isEmpty())
         file += jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
     if (writeImages(file, jpeg ? "JPG" : "PNG").isEmpty())
-        ReportUserDialogs::error(this, QStringLiteral("Das Bild „%1“ kann nicht geschrieben werden.")
-                                           .arg(QDir::toNativeSeparators(file)));
+        Dialogs::error(this, QStringLiteral("Das Bild „%1“ kann nicht geschrieben werden.")
+                                 .arg(QDir::toNativeSeparators(file)));
 }
 
 QStringList ReportPreview::writeImages(const QString& fileName, const char* format, int dpi) const {
@@ -273,28 +272,28 @@ QStringList ReportPreview::writeImages(const QString& fileName, const char* form
 
 void ReportPreview::exportTable() {
     const QString name = QFileInfo(m_engine.fileName()).completeBaseName();
-    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als Tabelle exportieren"),
-                                                         name + QStringLiteral(".xlsx"),
-                                                         QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    const QString file =
+        Dialogs::saveFileName(this, QStringLiteral("Als Tabelle exportieren"), name + QStringLiteral(".xlsx"),
+                              QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
     if (file.isEmpty())
         return;
     try {
         TableExport::writeXlsx(m_engine.prepared(), file, name);
     } catch (const ReportError& e) {
-        ReportUserDialogs::error(this, e.text());
+        Dialogs::error(this, e.text());
     }
 }
 
 void ReportPreview::exportTextDocument() {
     const QString name = QFileInfo(m_engine.fileName()).completeBaseName();
-    const QString file = ReportUserDialogs::saveFileName(this, QStringLiteral("Als Textdokument exportieren"),
-                                                         name + QStringLiteral(".odt"),
-                                                         QStringLiteral("OpenDocument-Text (*.odt)"));
+    const QString file =
+        Dialogs::saveFileName(this, QStringLiteral("Als Textdokument exportieren"),
+                              name + QStringLiteral(".odt"), QStringLiteral("OpenDocument-Text (*.odt)"));
     if (file.isEmpty())
         return;
     try {
         TableExport::writeOdt(m_engine.prepared(), file, name);
     } catch (const ReportError& e) {
-        ReportUserDialogs::error(this, e.text());
+        Dialogs::error(this, e.text());
     }
 }

@@ -1,7 +1,7 @@
 #include "ReportRunner.h"
 
 #include "ReportPreview.h"
-#include "ReportUserDialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QDesktopServices>
 #include <QScreen>
@@ -18,9 +18,8 @@ void ReportRunner::showPreview() {
 
 void ReportRunner::exportPdf() {
     if (pdfExport().showDialog) {
-        const QString file =
-            ReportUserDialogs::saveFileName(m_owner, QStringLiteral("PDF-Datei speichern"),
-                                            pdfExport().fileName, QStringLiteral("PDF (*.pdf)"));
+        const QString file = Dialogs::saveFileName(m_owner, QStringLiteral("PDF-Datei speichern"),
+                                                   pdfExport().fileName, QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return;
         pdfExport().fileName = file;
@@ -36,5 +35,5 @@ double ReportRunner::ppi() const {
 }
 
 void ReportRunner::buildFailed(const QString& text) {
-    ReportUserDialogs::error(m_owner, text);
+    Dialogs::error(m_owner, text);
 }
