@@ -83,10 +83,13 @@ QStringList Cursor::fieldNames() const {
 }
 
 int Cursor::fieldIndex(const QString& name) const {
-    const QStringList names = fieldNames();
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList stored = storedFieldNames();
+    for (int i = 0; i < stored.size(); ++i)
+        if (stored[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
+    for (size_t i = 0; i < m_extras.size(); ++i)
+        if (m_extras[i]->name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(stored.size() + i);
     return -1;
 }
 
