@@ -1,5 +1,6 @@
 #include "u_Main.h"
 
+#include "admin/u_Nummern.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
@@ -270,8 +271,13 @@ QWidget* Tfrm_Main::buildEventPanel() {
     tools->addStretch(1);
     layout->addWidget(toolBar);
     // The windows behind the other tool buttons are wired here when they land.
-    connect(toolBar->findChild<QToolButton*>(QStringLiteral("sbtn_NewParticipant")), &QToolButton::clicked,
-            this, &Tfrm_Main::procNewParticipant);
+    const auto wire = [this, toolBar](const char* name, void (Tfrm_Main::*slot)()) {
+        connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this, slot);
+    };
+    wire("sbtn_NewParticipant", &Tfrm_Main::procNewParticipant);
+    wire("sbtn_ParticipantFromList", &Tfrm_Main::procParticipantFromList);
+    wire("sbtn_RemoveParticipant", &Tfrm_Main::procRemoveParticipant);
+    wire("sbtn_StartNumbers", &Tfrm_Main::procStartNumbers);
     for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
                              "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
@@ -290,6 +296,7 @@ QWidget* Tfrm_Main::buildEventPanel() {
     grd_Teilnehmer->setRowStyle([this](int row) {
         return DataGrid::RowStyle{false, m_dm.qry_GrpTeiln.valueAt(row, QStringLiteral("Abgesagt")).toBool()};
     });
+    connect(grd_Teilnehmer, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procParticipantDoubleClick);
     layout->addWidget(grd_Teilnehmer, 1);
     return panel;
 }
@@ -556,22 +563,153 @@ void Tfrm_Main::procGroupDown() {
     moveGroup(false);
 }
 
+int Tfrm_Main::currentGroupId() const {
+    const Table& groups = m_dm.tbl_Gruppe;
+    return groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
+}
+
+void Tfrm_Main::selectParticipant(const QVariant& personId) {
+    if (!personId.isNull())
+        m_dm.qry_GrpTeiln.locate({QStringLiteral("id")}, {personId});
+}
+
+void Tfrm_Main::execSql(const QString& sql) {
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(sql);
+    qry.execSql();
+}
+
+namespace {
+
+// Once score entry has begun for the group, no participant may join it.
+bool marksRefuseNewParticipants(QWidget* parent, Tdm& dm, int group) {
+    if (dm.funcGruppeWertungenNeu(group))
+        return false;
+    Dialogs::confirmation(
+        parent,
+        QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
+            QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
+        QMessageBox::Ok);
+    return true;
+}
+
+}  // namespace
+
 void Tfrm_Main::procNewParticipant() {
     if (eventLocked())
         return;
-    const Table& groups = m_dm.tbl_Gruppe;
-    const int group = groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
-    if (!m_dm.funcGruppeWertungenNeu(group)) {
-        Dialogs::confirmation(
-            this,
-            QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
-                QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
-            QMessageBox::Ok);
+    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
         return;
-    }
     if (!m_eventOpen)
         return;
     // The person dialog is opened here when it lands.
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procParticipantFromList() {
+    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
+        return;
+    // The person search is opened here when it lands.
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procRemoveParticipant() {
+    Query& list = m_dm.qry_GrpTeiln;
+    const int group = currentGroupId();
+    if (!m_eventOpen || group == 0 || !list.isOpen() || list.recNo() < 0)
+        return;
+    const QVariant person = list.value(QStringLiteral("id"));
+
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(QStringLiteral("select Nr from Teilnehmer where Gruppe_id=%1 order by 1").arg(group));
+    qry.open();
+    const int highest = qry.valueAt(qry.recordCount() - 1, 0).toInt();
+    qry.close();
+
+    QString name;
+    if (m_dm.tbl_Person.locate({QStringLiteral("id")}, {person}))
+        name = '"' + m_dm.tbl_Person.value(QStringLiteral("Vorname")).toString() + ' ' +
+               m_dm.tbl_Person.value(QStringLiteral("Nachname")).toString() + QStringLiteral("\" ");
+    if (list.value(QStringLiteral("Wertung")).toDouble() > 0.1)
+        name += QStringLiteral(" (mit Wertungen)");
+
+    // The row to select afterwards: the next one; after the last row the one two above it; none
+    // when that would lie before the first row.
+    const int row = list.recNo();
+    const int noted = row + 1 < list.recordCount() ? row + 1 : row - 2;
+    const QVariant notedPerson = list.valueAt(noted, QStringLiteral("id"));
+
+    const QString where =
+        QStringLiteral("where Gruppe_id=%1\nand Person_id=%2").arg(group).arg(person.toInt());
+    if (highest > 1) {
+        const auto answer =
+            Dialogs::confirmation(this,
+                                  QStringLiteral("Teilnehmer ") + name +
+                                      QStringLiteral(" entfernen (Ja) oder deaktivieren (Absage) (Nein)?"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::No) {
+            execSql(QStringLiteral("Update Teilnehmer set Abgesagt=True\n") + where);
+            UpdateGruppe();
+            selectParticipant(notedPerson);
+            return;
+        }
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    if (Dialogs::confirmation(this, QStringLiteral("Teilnehmer ") + name +
+                                        QStringLiteral(" wirklich aus der Gruppe entfernen?")) ==
+        QMessageBox::Yes) {
+        qry.close();
+        qry.setSql(QStringLiteral("select id from Teilnehmer ") + where);
+        qry.open();
+        const QVariant id = qry.valueAt(0, 0);
+        qry.close();
+        if (!id.isNull())
+            execSql(QStringLiteral("delete from Teilnehmer where id=%1;\n"
+                                   "delete from Wertung where Teilnehmer_id=%1;\n"
+                                   "delete from Rittern where Teilnehmer_Rittern_id in\n"
+                                   "(select id from Teilnehmer_Rittern where Teilnehmer_id=%1);\n"
+                                   "delete from Teilnehmer_Rittern where Teilnehmer_id=%1;")
+                        .arg(id.toInt()));
+    }
+    UpdateGruppe();
+    selectParticipant(notedPerson);
+}
+
+void Tfrm_Main::procParticipantDoubleClick() {
+    Query& list = m_dm.qry_GrpTeiln;
+    if (eventLocked() || !list.isOpen() || list.recNo() < 0)
+        return;
+    const QVariant person = list.value(QStringLiteral("id"));
+    if (list.value(QStringLiteral("Abgesagt")).toBool() &&
+        Dialogs::confirmation(this, QStringLiteral("Teilnehmer wieder aktiv setzen?")) == QMessageBox::Yes) {
+        execSql(QStringLiteral("Update Teilnehmer set Abgesagt=False\nwhere Gruppe_id=%1\nand Person_id=%2")
+                    .arg(currentGroupId())
+                    .arg(person.toInt()));
+        UpdateGruppe();
+        selectParticipant(person);
+        return;
+    }
+    // The person dialog for correcting the person is opened here when it lands.
+}
+
+void Tfrm_Main::procStartNumbers() {
+    const int group = currentGroupId();
+    if (!m_eventOpen || group == 0)
+        return;
+    Tfrm_Nummern frm(m_dm, group, this);
+    Table& list = m_dm.tbl_TeilnehmerNr;
+    list.setFilter(QStringLiteral("Gruppe_id=%1").arg(group));
+    list.setIndexName(QStringLiteral("Nr"));
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(QStringLiteral("select Count(*) from Teilnehmer where Gruppe_id=%1").arg(group));
+    qry.open();
+    frm.iAnz = qry.valueAt(0, 0).toInt();
+    qry.close();
+    frm.exec();
     UpdateGruppe();
 }
 
@@ -655,8 +793,12 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         procNewParticipant();
         return true;
     }
-    if (mods == Qt::NoModifier && key == Qt::Key_F3)
-        return m_eventOpen && !eventLocked();  // the person search opens here when it lands
+    if (mods == Qt::NoModifier && key == Qt::Key_F3) {
+        if (!m_eventOpen || eventLocked())
+            return false;
+        procParticipantFromList();
+        return true;
+    }
     if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A))
         return m_eventOpen;  // the scoreboard is driven from here when it lands
     if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))

@@ -39,6 +39,12 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procGroupUp();
     void procGroupDown();
     void procNewParticipant();
+    void procParticipantFromList();
+    // Withdraws or removes the selected participant, as the user answers.
+    void procRemoveParticipant();
+    // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
+    void procParticipantDoubleClick();
+    void procStartNumbers();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
 
@@ -63,6 +69,11 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void applyStyle(const QString& name);
     bool handleKey(QKeyEvent* event);
     bool eventLocked() const;
+    // The current group's id, 0 when the event has none.
+    int currentGroupId() const;
+    void selectParticipant(const QVariant& personId);
+    // Runs a one-off statement or batch through the scratch query.
+    void execSql(const QString& sql);
     void moveGroup(bool up);
     void FormResize();
     void emptyTempFolder() const;
