@@ -63,7 +63,7 @@ Tfrm_Nummern::Tfrm_Nummern(Tdm& dm, int gruppeId, QWidget* parent)
     bar->setSpacing(2);
     QToolButton* draw = imageButton(this, "sbtn_Auslosen", "Generate", QStringLiteral("Nummern auslosen"));
     QToolButton* closeUp =
-        imageButton(this, "sbtn_Nachruecken", "Down", QStringLiteral("Nachrücken nach Lücke"));
+        imageButton(this, "sbtn_Nachruecken", "Numbers", QStringLiteral("Nachrücken nach Lücke"));
     QToolButton* front =
         imageButton(this, "sbtn_ErsteStelle", "Up", QStringLiteral("Teilnehmer an erste Stelle"));
     QToolButton* remove =

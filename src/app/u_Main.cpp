@@ -568,6 +568,14 @@ int Tfrm_Main::currentGroupId() const {
     return groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
 }
 
+bool Tfrm_Main::groupMissing() {
+    if (currentGroupId() != 0)
+        return false;
+    // A participant always belongs to a group.
+    Dialogs::information(this, QStringLiteral("Bitte zuerst eine Gruppe erstellen."));
+    return true;
+}
+
 void Tfrm_Main::selectParticipant(const QVariant& personId) {
     if (!personId.isNull())
         m_dm.qry_GrpTeiln.locate({QStringLiteral("id")}, {personId});
@@ -601,14 +609,14 @@ void Tfrm_Main::procNewParticipant() {
         return;
     if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
         return;
-    if (!m_eventOpen)
+    if (!m_eventOpen || groupMissing())
         return;
     // The person dialog is opened here when it lands.
     UpdateGruppe();
 }
 
 void Tfrm_Main::procParticipantFromList() {
-    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
+    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()) || groupMissing())
         return;
     // The person search is opened here when it lands.
     UpdateGruppe();

@@ -71,6 +71,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     bool eventLocked() const;
     // The current group's id, 0 when the event has none.
     int currentGroupId() const;
+    // True, after telling the user, when the open event has no group to take participants.
+    bool groupMissing();
     void selectParticipant(const QVariant& personId);
     // Runs a one-off statement or batch through the scratch query.
     void execSql(const QString& sql);

@@ -61,10 +61,10 @@ class ParticipantsTest : public ProgramFolderTest {
                      .arg(person)
                      .arg(nr.isNull() ? QStringLiteral("NULL") : nr.toString()));
     }
-    Tfrm_Main& openEvent() {
+    Tfrm_Main& openEvent(int id = 1) {
         m_frm = std::make_unique<Tfrm_Main>(dm());
         m_frm->show();
-        EXPECT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {1}));
+        EXPECT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {id}));
         m_frm->procOpenEvent();
         return *m_frm;
     }
@@ -253,6 +253,19 @@ TEST_F(ParticipantsTest, F3IsRefusedOnceMarksExist) {
     EXPECT_EQ(Dialogs::texts(),
               QStringList{"Es wurde bei der Gruppe schon mit der Eingabe von Wertungen "
                           "begonnen.\n\rKeine Erfassung weiterer Teilnehmer mehr möglich!"});
+}
+
+TEST_F(ParticipantsTest, AnEventWithoutGroupsTakesNoParticipants) {
+    exec("insert into Veranstaltung (id, Bezeichnung, Locked) values (2, 'Leer', 0)");
+    dm().tbl_Veranstaltung.refresh();
+    openEvent(2);
+    frm().procNewParticipant();
+    frm().procParticipantFromList();
+    frm().procStartNumbers();
+    frm().procRemoveParticipant();
+    EXPECT_EQ(Dialogs::texts(),
+              QStringList({"Bitte zuerst eine Gruppe erstellen.", "Bitte zuerst eine Gruppe erstellen."}));
+    EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), 0);
 }
 
 }  // namespace
