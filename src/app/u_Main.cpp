@@ -1,6 +1,8 @@
 #include "u_Main.h"
 
 #include "admin/u_Nummern.h"
+#include "admin/u_Person.h"
+#include "admin/u_PersonSearch.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
@@ -13,15 +15,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -611,15 +616,53 @@ void Tfrm_Main::procNewParticipant() {
         return;
     if (!m_eventOpen || groupMissing())
         return;
-    // The person dialog is opened here when it lands.
+    Tfrm_Person frm(m_dm, this);
+    frm.bRichter = false;
+    if (frm.exec() == QDialog::Accepted) {
+        const QString vorname = frm.edt_Vorname->text();
+        const QString nachname = frm.edt_Nachname->text();
+        const int verein = frm.selectedVereinId();
+        const int geschlecht = frm.cbx_Geschlecht->currentIndex() + 1;
+        const int jahrgang = frm.edt_Jahrgang->value();
+        Table& persons = m_dm.tbl_Person;
+        Transaction transaction(m_dm.Db);
+        // The same person: the same names in any case, the same club and sex.
+        QVariant person;
+        if (persons.locate({QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+                            QStringLiteral("Verein_id"), QStringLiteral("Geschlecht")},
+                           {vorname, nachname, verein, geschlecht}, true)) {
+            person = persons.value(QStringLiteral("id"));
+        } else {
+            persons.insert();
+            persons.setValue(QStringLiteral("Vorname"), vorname);
+            persons.setValue(QStringLiteral("Nachname"), nachname);
+            persons.setValue(QStringLiteral("Verein_id"), verein);
+            persons.setValue(QStringLiteral("Geschlecht"), geschlecht);
+            if (jahrgang > 1900)
+                persons.setValue(QStringLiteral("Jahrgang"), jahrgang);
+            persons.post();
+            person = persons.lastAutoInc();
+        }
+        insertParticipant(person.toInt());
+        transaction.commit();
+    }
     UpdateGruppe();
 }
 
 void Tfrm_Main::procParticipantFromList() {
     if (marksRefuseNewParticipants(this, m_dm, currentGroupId()) || groupMissing())
         return;
-    // The person search is opened here when it lands.
+    Tfrm_PersonSearch frm(m_dm, this);
+    frm.exec();
+    if (frm.bOK)
+        insertParticipant(frm.iPersonId);
     UpdateGruppe();
+}
+
+void Tfrm_Main::insertParticipant(int personId) {
+    execSql(QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (%1, %2, FALSE)")
+                .arg(personId)
+                .arg(currentGroupId()));
 }
 
 void Tfrm_Main::procRemoveParticipant() {
@@ -700,7 +743,38 @@ void Tfrm_Main::procParticipantDoubleClick() {
         selectParticipant(person);
         return;
     }
-    // The person dialog for correcting the person is opened here when it lands.
+    procCorrectPerson(person);
+}
+
+void Tfrm_Main::procCorrectPerson(const QVariant& personId) {
+    Table& persons = m_dm.tbl_Person;
+    if (!persons.locate({QStringLiteral("id")}, {personId}))
+        return;
+    Tfrm_Person frm(m_dm, this);
+    frm.bRichter = false;
+    frm.edt_Vorname->setText(persons.value(QStringLiteral("Vorname")).toString());
+    frm.edt_Nachname->setText(persons.value(QStringLiteral("Nachname")).toString());
+    const QVariant verein = persons.value(QStringLiteral("Verein_id"));
+    frm.iVerein_id = verein.isNull() ? -1 : verein.toInt();
+    const int geschlecht = persons.value(QStringLiteral("Geschlecht")).toInt();
+    if (geschlecht == 1 || geschlecht == 2)
+        frm.presetGeschlecht(geschlecht - 1);
+    const QVariant jahrgang = persons.value(QStringLiteral("Jahrgang"));
+    if (!jahrgang.isNull())
+        frm.edt_Jahrgang->setValue(jahrgang.toInt());
+    // The dialog may move the person table (a new club), so find the person again before writing.
+    if (frm.exec() == QDialog::Accepted && persons.locate({QStringLiteral("id")}, {personId})) {
+        persons.edit();
+        persons.setValue(QStringLiteral("Vorname"), frm.edt_Vorname->text());
+        persons.setValue(QStringLiteral("Nachname"), frm.edt_Nachname->text());
+        persons.setValue(QStringLiteral("Verein_id"), frm.selectedVereinId());
+        persons.setValue(QStringLiteral("Geschlecht"), frm.cbx_Geschlecht->currentIndex() + 1);
+        if (frm.edt_Jahrgang->value() > 1900)
+            persons.setValue(QStringLiteral("Jahrgang"), frm.edt_Jahrgang->value());
+        persons.post();
+    }
+    UpdateGruppe();
+    selectParticipant(personId);
 }
 
 void Tfrm_Main::procStartNumbers() {

@@ -74,6 +74,10 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // True, after telling the user, when the open event has no group to take participants.
     bool groupMissing();
     void selectParticipant(const QVariant& personId);
+    // A participant row for the person in the current group, not withdrawn.
+    void insertParticipant(int personId);
+    // Opens the person dialog on the participant's person and stores what was changed.
+    void procCorrectPerson(const QVariant& personId);
     // Runs a one-off statement or batch through the scratch query.
     void execSql(const QString& sql);
     void moveGroup(bool up);

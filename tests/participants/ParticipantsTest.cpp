@@ -1,11 +1,16 @@
 #include "ProgramFolderFixture.h"
 #include "admin/u_Nummern.h"
+#include "admin/u_Person.h"
+#include "admin/u_PersonSearch.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +31,7 @@ class ParticipantsTest : public ProgramFolderTest {
             "insert into Verein (id, Ort, Bezeichnung) values (1, 'Ruhpolding', 'GTEV'), (2, 'Inzell', "
             "NULL)");
         exec("insert into Veranstaltung (id, Bezeichnung, Locked) values (1, 'Gaupreisplatteln', 0)");
+        exec("insert into Veranstaltung_Verein (Veranstaltung_id, Verein_id) values (1, 1), (1, 2)");
         exec(
             "insert into Gruppe (id, Bezeichnung, Veranstaltung_id, Sort) values (11, 'Buam', 1, 0), "
             "(12, 'Dirndl', 1, 1)");
@@ -78,6 +84,32 @@ class ParticipantsTest : public ProgramFolderTest {
         return ids.join(',');
     }
     DataGrid* grid() { return frm().findChild<DataGrid*>("grd_Teilnehmer"); }
+    // Answers the next modal window, once it shows, with `answer`.
+    template <class Window>
+    void onNextModal(std::function<void(Window&)> answer) {
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                answer(*window);
+            }
+        });
+        timer->start();
+    }
+    // The person dialog filled in and confirmed; the club by its name in the box.
+    void enterPerson(const QString& vorname, const QString& nachname, const QString& verein, int geschlecht,
+                     int jahrgang) {
+        onNextModal<Tfrm_Person>([=](Tfrm_Person& dialog) {
+            dialog.edt_Vorname->setText(vorname);
+            dialog.edt_Nachname->setText(nachname);
+            dialog.cbx_Verein->setCurrentIndex(dialog.cbx_Verein->findText(verein));
+            dialog.cbx_Geschlecht->setCurrentIndex(geschlecht - 1);
+            dialog.edt_Jahrgang->setValue(jahrgang);
+            dialog.accept();
+        });
+    }
 
   private:
     std::unique_ptr<Tfrm_Main> m_frm;
@@ -253,6 +285,117 @@ TEST_F(ParticipantsTest, F3IsRefusedOnceMarksExist) {
     EXPECT_EQ(Dialogs::texts(),
               QStringList{"Es wurde bei der Gruppe schon mit der Eingabe von Wertungen "
                           "begonnen.\n\rKeine Erfassung weiterer Teilnehmer mehr möglich!"});
+}
+
+TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
+    struct Case {
+        const char* vorname;
+        const char* nachname;
+        const char* verein;
+        int geschlecht;
+        int jahrgang;
+        int person;  // the person entered, 0 for a new one
+        QVariant storedJahrgang;
+    };
+    const Case cases[] = {
+        {"sEPP", "HUBER", "GTEV", 1, 1990, 1, QVariant()},    // names ignore case; the person stays as it is
+        {"Sepp", "Huber", "Inzell", 1, 1990, 0, 1990},        // another club
+        {"Sepp", "Huber", "GTEV", 2, 1901, 0, 1901},          // another sex
+        {"Lena", "Moser", "Inzell", 2, 1900, 0, QVariant()},  // 1900 is not a year of birth
+        {"Toni", "Gruber", "", 1, 0, 0, QVariant()},          // no club: -1, and so not the Toni of GTEV
+    };
+    openEvent();
+    for (const Case& c : cases) {
+        const int persons = scalar("select count(*) from Person").toInt();
+        enterPerson(c.vorname, c.nachname, c.verein, c.geschlecht, c.jahrgang);
+        frm().procNewParticipant();
+        const int person = scalar("select Person_id from Teilnehmer order by id desc").toInt();
+        EXPECT_EQ(scalar("select count(*) from Person").toInt(), persons + (c.person ? 0 : 1)) << c.vorname;
+        if (c.person) {
+            EXPECT_EQ(person, c.person);
+            EXPECT_EQ(scalar("select Vorname from Person where id=1").toString(), QStringLiteral("Sepp"));
+            continue;
+        }
+        dm().qry.close();
+        dm().qry.setSql(QStringLiteral("select * from Person where id=%1").arg(person));
+        dm().qry.open();
+        EXPECT_EQ(dm().qry.value("Vorname").toString(), QLatin1String(c.vorname));
+        EXPECT_EQ(dm().qry.value("Nachname").toString(), QLatin1String(c.nachname));
+        EXPECT_EQ(dm().qry.value("Verein_id").toInt(), *c.verein ? (c.verein[0] == 'G' ? 1 : 2) : -1);
+        EXPECT_EQ(dm().qry.value("Geschlecht").toInt(), c.geschlecht);
+        EXPECT_EQ(dm().qry.value("Jahrgang"), c.storedJahrgang) << c.vorname;
+    }
+    // Every entry is a participant of the group, not withdrawn, without number or place.
+    EXPECT_EQ(scalar("select count(*) from Teilnehmer where Gruppe_id=11 and not Abgesagt and Nr is null and "
+                     "Platz is null")
+                  .toInt(),
+              5);
+    EXPECT_EQ(list().recordCount(), 5);
+
+    onNextModal<Tfrm_Person>([](Tfrm_Person& dialog) { dialog.reject(); });
+    frm().procNewParticipant();
+    EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), 5);
+}
+
+TEST_F(ParticipantsTest, ParticipantFromThePersonList) {
+    openEvent();
+    for (const char* key : {"Gruber", ""}) {  // chosen, then cancelled
+        onNextModal<Tfrm_PersonSearch>([key](Tfrm_PersonSearch& search) {
+            if (*key) {
+                search.edt_Name->setText(key);
+                QTest::keyClick(search.edt_Name, Qt::Key_Return);
+            } else {
+                QTest::keyClick(search.edt_Name, Qt::Key_Escape);
+            }
+        });
+        frm().procParticipantFromList();
+    }
+    EXPECT_EQ(column("select Person_id || '/' || Gruppe_id || '/' || Abgesagt as x from Teilnehmer"),
+              QStringLiteral("3/11/0"));
+    EXPECT_EQ(listed(), QStringLiteral("3"));
+    EXPECT_EQ(scalar("select count(*) from Person").toInt(), 4);
+}
+
+TEST_F(ParticipantsTest, DoubleClickCorrectsThePersonEverywhere) {
+    participants({{1, 1}, {2, 2}});
+    exec("insert into Teilnehmer (Person_id, Gruppe_id) values (2, 12)");
+    exec("update Person set Jahrgang=2001 where id=2");
+    exec("update Teilnehmer set Abgesagt=1 where Person_id=2");
+    openEvent();
+    select(2);
+    // No at the reactivation question opens the person dialog with the stored values.
+    Dialogs::setNextAnswer(QMessageBox::No);
+    QString shown;
+    onNextModal<Tfrm_Person>([&](Tfrm_Person& dialog) {
+        shown = QStringList({dialog.edt_Vorname->text(), dialog.edt_Nachname->text(),
+                             dialog.cbx_Verein->currentText(), dialog.cbx_Geschlecht->currentText(),
+                             QString::number(dialog.edt_Jahrgang->value())})
+                    .join('|');
+        dialog.edt_Vorname->setText("Theresia");
+        dialog.cbx_Verein->setCurrentIndex(dialog.cbx_Verein->findText("GTEV"));
+        dialog.edt_Jahrgang->setValue(1900);  // leaves the year as it was
+        dialog.accept();
+    });
+    frm().procParticipantDoubleClick();
+    EXPECT_EQ(Dialogs::texts(), QStringList{"Teilnehmer wieder aktiv setzen?"});
+    EXPECT_EQ(shown, QStringLiteral("Resi|Maier|Inzell|weiblich|2001"));
+    EXPECT_EQ(column("select Vorname || '/' || Verein_id || '/' || Geschlecht || '/' || Jahrgang as x from "
+                     "Person where id=2"),
+              QStringLiteral("Theresia/1/2/2001"));
+    EXPECT_EQ(scalar("select count(*) from Teilnehmer where Abgesagt").toInt(), 2);  // still withdrawn
+    EXPECT_EQ(selected(), QVariant(2));
+    EXPECT_EQ(list().value("Vorname").toString(), QStringLiteral("Theresia"));
+
+    // An active participant goes straight to the person dialog; cancelling changes nothing.
+    select(1);
+    onNextModal<Tfrm_Person>([](Tfrm_Person& dialog) {
+        dialog.edt_Vorname->setText("Josef");
+        dialog.reject();
+    });
+    frm().procParticipantDoubleClick();
+    EXPECT_EQ(Dialogs::texts().size(), 1);
+    EXPECT_EQ(scalar("select Vorname from Person where id=1").toString(), QStringLiteral("Sepp"));
+    EXPECT_EQ(selected(), QVariant(1));
 }
 
 TEST_F(ParticipantsTest, AnEventWithoutGroupsTakesNoParticipants) {
