@@ -299,11 +299,16 @@ TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
     };
     const Case cases[] = {
         {"sEPP", "HUBER", "GTEV", 1, 1990, 1, QVariant()},    // names ignore case; the person stays as it is
+        {"JÖRG", "wörndl", "GTEV", 1, 0, 5, QVariant()},      // umlauts too
         {"Sepp", "Huber", "Inzell", 1, 1990, 0, 1990},        // another club
         {"Sepp", "Huber", "GTEV", 2, 1901, 0, 1901},          // another sex
         {"Lena", "Moser", "Inzell", 2, 1900, 0, QVariant()},  // 1900 is not a year of birth
         {"Toni", "Gruber", "", 1, 0, 0, QVariant()},          // no club: -1, and so not the Toni of GTEV
     };
+    exec(
+        "insert into Person (id, Nachname, Vorname, Geschlecht, Verein_id) values (5, 'Wörndl', 'Jörg', 1, "
+        "1)");
+    dm().tbl_Person.refresh();
     openEvent();
     for (const Case& c : cases) {
         const int persons = scalar("select count(*) from Person").toInt();
@@ -314,6 +319,7 @@ TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
         if (c.person) {
             EXPECT_EQ(person, c.person);
             EXPECT_EQ(scalar("select Vorname from Person where id=1").toString(), QStringLiteral("Sepp"));
+            EXPECT_EQ(scalar("select Vorname from Person where id=5").toString(), QStringLiteral("Jörg"));
             continue;
         }
         dm().qry.close();
@@ -329,12 +335,12 @@ TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
     EXPECT_EQ(scalar("select count(*) from Teilnehmer where Gruppe_id=11 and not Abgesagt and Nr is null and "
                      "Platz is null")
                   .toInt(),
-              5);
-    EXPECT_EQ(list().recordCount(), 5);
+              6);
+    EXPECT_EQ(list().recordCount(), 6);
 
     onNextModal<Tfrm_Person>([](Tfrm_Person& dialog) { dialog.reject(); });
     frm().procNewParticipant();
-    EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), 5);
+    EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), 6);
 }
 
 TEST_F(ParticipantsTest, ParticipantFromThePersonList) {
