@@ -81,6 +81,8 @@ Tfrm_Nummern::Tfrm_Nummern(Tdm& dm, int gruppeId, QWidget* parent)
     // Columns always fill the width, so the list never scrolls sideways and the club stays in view.
     grd_Nummern->setDataSource(&m_dm.DS_TeilnehmerNr, {{"Verein", {}}, {"Name", {}}, {"Nr", {}}});
     grd_Nummern->horizontalHeader()->hide();
+    // The window grows by 21 pixels per participant; so do the rows.
+    grd_Nummern->verticalHeader()->setDefaultSectionSize(qRound(21 * logicalDpiY() / 96.0));
     connect(grd_Nummern, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { procEnterNumber(index.row()); });
     root->addWidget(grd_Nummern, 1);
