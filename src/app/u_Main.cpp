@@ -1,5 +1,8 @@
 #include "u_Main.h"
 
+#include "admin/u_Nummern.h"
+#include "admin/u_Person.h"
+#include "admin/u_PersonSearch.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
@@ -14,15 +17,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -278,18 +284,18 @@ QWidget* Tfrm_Main::buildEventPanel() {
     tools->addStretch(1);
     layout->addWidget(toolBar);
     // The windows behind the other tool buttons are wired here when they land.
-    connect(toolBar->findChild<QToolButton*>(QStringLiteral("sbtn_NewParticipant")), &QToolButton::clicked,
-            this, &Tfrm_Main::procNewParticipant);
-    const std::pair<const char*, void (PrintActions::*)()> printButtons[] = {
-        {"sbtn_PrintStartList", &PrintActions::printStartList},
-        {"sbtn_GroupResult", &PrintActions::printGroupResult},
-        {"sbtn_OverallResult", &PrintActions::printOverallResult},
-        {"sbtn_SpecialList", &PrintActions::printSpecialList},
-        {"sbtn_JudgesMarks", &PrintActions::printJudgesMarks},
+    const auto wire = [this, toolBar](const char* name, auto action) {
+        connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this, action);
     };
-    for (const auto& [name, action] : printButtons)
-        connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
-                [this, action = action] { (m_printActions.get()->*action)(); });
+    wire("sbtn_NewParticipant", &Tfrm_Main::procNewParticipant);
+    wire("sbtn_ParticipantFromList", &Tfrm_Main::procParticipantFromList);
+    wire("sbtn_RemoveParticipant", &Tfrm_Main::procRemoveParticipant);
+    wire("sbtn_StartNumbers", &Tfrm_Main::procStartNumbers);
+    wire("sbtn_PrintStartList", [this] { m_printActions->printStartList(); });
+    wire("sbtn_GroupResult", [this] { m_printActions->printGroupResult(); });
+    wire("sbtn_OverallResult", [this] { m_printActions->printOverallResult(); });
+    wire("sbtn_SpecialList", [this] { m_printActions->printSpecialList(); });
+    wire("sbtn_JudgesMarks", [this] { m_printActions->printJudgesMarks(); });
     for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
                              "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
@@ -308,6 +314,7 @@ QWidget* Tfrm_Main::buildEventPanel() {
     grd_Teilnehmer->setRowStyle([this](int row) {
         return DataGrid::RowStyle{false, m_dm.qry_GrpTeiln.valueAt(row, QStringLiteral("Abgesagt")).toBool()};
     });
+    connect(grd_Teilnehmer, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procParticipantDoubleClick);
     layout->addWidget(grd_Teilnehmer, 1);
     return panel;
 }
@@ -574,22 +581,230 @@ void Tfrm_Main::procGroupDown() {
     moveGroup(false);
 }
 
+int Tfrm_Main::currentGroupId() const {
+    const Table& groups = m_dm.tbl_Gruppe;
+    return groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
+}
+
+bool Tfrm_Main::groupMissing() {
+    if (currentGroupId() != 0)
+        return false;
+    // A participant always belongs to a group.
+    Dialogs::information(this, QStringLiteral("Bitte zuerst eine Gruppe erstellen."));
+    return true;
+}
+
+void Tfrm_Main::selectParticipant(const QVariant& personId) {
+    if (!personId.isNull())
+        m_dm.qry_GrpTeiln.locate({QStringLiteral("id")}, {personId});
+}
+
+void Tfrm_Main::execSql(const QString& sql) {
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(sql);
+    qry.execSql();
+}
+
+namespace {
+
+// Once score entry has begun for the group, no participant may join it.
+bool marksRefuseNewParticipants(QWidget* parent, Tdm& dm, int group) {
+    if (dm.funcGruppeWertungenNeu(group))
+        return false;
+    Dialogs::confirmation(
+        parent,
+        QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
+            QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
+        QMessageBox::Ok);
+    return true;
+}
+
+}  // namespace
+
 void Tfrm_Main::procNewParticipant() {
     if (eventLocked())
         return;
-    const Table& groups = m_dm.tbl_Gruppe;
-    const int group = groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
-    if (!m_dm.funcGruppeWertungenNeu(group)) {
-        Dialogs::confirmation(
-            this,
-            QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
-                QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
-            QMessageBox::Ok);
+    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
+        return;
+    if (!m_eventOpen || groupMissing())
+        return;
+    Tfrm_Person frm(m_dm, this);
+    frm.bRichter = false;
+    if (frm.exec() == QDialog::Accepted) {
+        const QString vorname = frm.edt_Vorname->text();
+        const QString nachname = frm.edt_Nachname->text();
+        const int verein = frm.selectedVereinId();
+        const int geschlecht = frm.cbx_Geschlecht->currentIndex() + 1;
+        const int jahrgang = frm.edt_Jahrgang->value();
+        Table& persons = m_dm.tbl_Person;
+        Transaction transaction(m_dm.Db);
+        // The same person: the same names in any case, the same club and sex.
+        QVariant person;
+        if (persons.locate({QStringLiteral("Vorname"), QStringLiteral("Nachname"),
+                            QStringLiteral("Verein_id"), QStringLiteral("Geschlecht")},
+                           {vorname, nachname, verein, geschlecht}, true)) {
+            person = persons.value(QStringLiteral("id"));
+        } else {
+            persons.insert();
+            persons.setValue(QStringLiteral("Vorname"), vorname);
+            persons.setValue(QStringLiteral("Nachname"), nachname);
+            persons.setValue(QStringLiteral("Verein_id"), verein);
+            persons.setValue(QStringLiteral("Geschlecht"), geschlecht);
+            if (jahrgang > 1900)
+                persons.setValue(QStringLiteral("Jahrgang"), jahrgang);
+            persons.post();
+            person = persons.lastAutoInc();
+        }
+        insertParticipant(person.toInt());
+        transaction.commit();
+    }
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procParticipantFromList() {
+    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()) || groupMissing())
+        return;
+    Tfrm_PersonSearch frm(m_dm, this);
+    frm.exec();
+    if (frm.bOK)
+        insertParticipant(frm.iPersonId);
+    UpdateGruppe();
+}
+
+void Tfrm_Main::insertParticipant(int personId) {
+    execSql(QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (%1, %2, FALSE)")
+                .arg(personId)
+                .arg(currentGroupId()));
+}
+
+void Tfrm_Main::procRemoveParticipant() {
+    Query& list = m_dm.qry_GrpTeiln;
+    const int group = currentGroupId();
+    if (!m_eventOpen || group == 0 || !list.isOpen() || list.recNo() < 0)
+        return;
+    const QVariant person = list.value(QStringLiteral("id"));
+
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(QStringLiteral("select Nr from Teilnehmer where Gruppe_id=%1 order by 1").arg(group));
+    qry.open();
+    const int highest = qry.valueAt(qry.recordCount() - 1, 0).toInt();
+    qry.close();
+
+    QString name;
+    if (m_dm.tbl_Person.locate({QStringLiteral("id")}, {person}))
+        name = '"' + m_dm.tbl_Person.value(QStringLiteral("Vorname")).toString() + ' ' +
+               m_dm.tbl_Person.value(QStringLiteral("Nachname")).toString() + QStringLiteral("\" ");
+    if (list.value(QStringLiteral("Wertung")).toDouble() > 0.1)
+        name += QStringLiteral(" (mit Wertungen)");
+
+    // The row to select afterwards: the next one; after the last row the one two above it; none
+    // when that would lie before the first row.
+    const int row = list.recNo();
+    const int noted = row + 1 < list.recordCount() ? row + 1 : row - 2;
+    const QVariant notedPerson = list.valueAt(noted, QStringLiteral("id"));
+
+    const QString where =
+        QStringLiteral("where Gruppe_id=%1\nand Person_id=%2").arg(group).arg(person.toInt());
+    if (highest > 1) {
+        const auto answer =
+            Dialogs::confirmation(this,
+                                  QStringLiteral("Teilnehmer ") + name +
+                                      QStringLiteral(" entfernen (Ja) oder deaktivieren (Absage) (Nein)?"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::No) {
+            execSql(QStringLiteral("Update Teilnehmer set Abgesagt=True\n") + where);
+            UpdateGruppe();
+            selectParticipant(notedPerson);
+            return;
+        }
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    if (Dialogs::confirmation(this, QStringLiteral("Teilnehmer ") + name +
+                                        QStringLiteral(" wirklich aus der Gruppe entfernen?")) ==
+        QMessageBox::Yes) {
+        qry.close();
+        qry.setSql(QStringLiteral("select id from Teilnehmer ") + where);
+        qry.open();
+        const QVariant id = qry.valueAt(0, 0);
+        qry.close();
+        if (!id.isNull())
+            execSql(QStringLiteral("delete from Teilnehmer where id=%1;\n"
+                                   "delete from Wertung where Teilnehmer_id=%1;\n"
+                                   "delete from Rittern where Teilnehmer_Rittern_id in\n"
+                                   "(select id from Teilnehmer_Rittern where Teilnehmer_id=%1);\n"
+                                   "delete from Teilnehmer_Rittern where Teilnehmer_id=%1;")
+                        .arg(id.toInt()));
+    }
+    UpdateGruppe();
+    selectParticipant(notedPerson);
+}
+
+void Tfrm_Main::procParticipantDoubleClick() {
+    Query& list = m_dm.qry_GrpTeiln;
+    if (eventLocked() || !list.isOpen() || list.recNo() < 0)
+        return;
+    const QVariant person = list.value(QStringLiteral("id"));
+    if (list.value(QStringLiteral("Abgesagt")).toBool() &&
+        Dialogs::confirmation(this, QStringLiteral("Teilnehmer wieder aktiv setzen?")) == QMessageBox::Yes) {
+        execSql(QStringLiteral("Update Teilnehmer set Abgesagt=False\nwhere Gruppe_id=%1\nand Person_id=%2")
+                    .arg(currentGroupId())
+                    .arg(person.toInt()));
+        UpdateGruppe();
+        selectParticipant(person);
         return;
     }
-    if (!m_eventOpen)
+    procCorrectPerson(person);
+}
+
+void Tfrm_Main::procCorrectPerson(const QVariant& personId) {
+    Table& persons = m_dm.tbl_Person;
+    if (!persons.locate({QStringLiteral("id")}, {personId}))
         return;
-    // The person dialog is opened here when it lands.
+    Tfrm_Person frm(m_dm, this);
+    frm.bRichter = false;
+    frm.edt_Vorname->setText(persons.value(QStringLiteral("Vorname")).toString());
+    frm.edt_Nachname->setText(persons.value(QStringLiteral("Nachname")).toString());
+    const QVariant verein = persons.value(QStringLiteral("Verein_id"));
+    frm.iVerein_id = verein.isNull() ? -1 : verein.toInt();
+    const int geschlecht = persons.value(QStringLiteral("Geschlecht")).toInt();
+    if (geschlecht == 1 || geschlecht == 2)
+        frm.presetGeschlecht(geschlecht - 1);
+    const QVariant jahrgang = persons.value(QStringLiteral("Jahrgang"));
+    if (!jahrgang.isNull())
+        frm.edt_Jahrgang->setValue(jahrgang.toInt());
+    // The dialog may move the person table (a new club), so find the person again before writing.
+    if (frm.exec() == QDialog::Accepted && persons.locate({QStringLiteral("id")}, {personId})) {
+        persons.edit();
+        persons.setValue(QStringLiteral("Vorname"), frm.edt_Vorname->text());
+        persons.setValue(QStringLiteral("Nachname"), frm.edt_Nachname->text());
+        persons.setValue(QStringLiteral("Verein_id"), frm.selectedVereinId());
+        persons.setValue(QStringLiteral("Geschlecht"), frm.cbx_Geschlecht->currentIndex() + 1);
+        if (frm.edt_Jahrgang->value() > 1900)
+            persons.setValue(QStringLiteral("Jahrgang"), frm.edt_Jahrgang->value());
+        persons.post();
+    }
+    UpdateGruppe();
+    selectParticipant(personId);
+}
+
+void Tfrm_Main::procStartNumbers() {
+    const int group = currentGroupId();
+    if (!m_eventOpen || group == 0)
+        return;
+    Tfrm_Nummern frm(m_dm, group, this);
+    Table& list = m_dm.tbl_TeilnehmerNr;
+    list.setFilter(QStringLiteral("Gruppe_id=%1").arg(group));
+    list.setIndexName(QStringLiteral("Nr"));
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(QStringLiteral("select Count(*) from Teilnehmer where Gruppe_id=%1").arg(group));
+    qry.open();
+    frm.iAnz = qry.valueAt(0, 0).toInt();
+    qry.close();
+    frm.exec();
     UpdateGruppe();
 }
 
@@ -673,8 +888,12 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         procNewParticipant();
         return true;
     }
-    if (mods == Qt::NoModifier && key == Qt::Key_F3)
-        return m_eventOpen && !eventLocked();  // the person search opens here when it lands
+    if (mods == Qt::NoModifier && key == Qt::Key_F3) {
+        if (!m_eventOpen || eventLocked())
+            return false;
+        procParticipantFromList();
+        return true;
+    }
     if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A))
         return m_eventOpen;  // the scoreboard is driven from here when it lands
     if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))

@@ -43,6 +43,12 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procGroupUp();
     void procGroupDown();
     void procNewParticipant();
+    void procParticipantFromList();
+    // Withdraws or removes the selected participant, as the user answers.
+    void procRemoveParticipant();
+    // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
+    void procParticipantDoubleClick();
+    void procStartNumbers();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }
@@ -68,6 +74,17 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void applyStyle(const QString& name);
     bool handleKey(QKeyEvent* event);
     bool eventLocked() const;
+    // The current group's id, 0 when the event has none.
+    int currentGroupId() const;
+    // True, after telling the user, when the open event has no group to take participants.
+    bool groupMissing();
+    void selectParticipant(const QVariant& personId);
+    // A participant row for the person in the current group, not withdrawn.
+    void insertParticipant(int personId);
+    // Opens the person dialog on the participant's person and stores what was changed.
+    void procCorrectPerson(const QVariant& personId);
+    // Runs a one-off statement or batch through the scratch query.
+    void execSql(const QString& sql);
     void moveGroup(bool up);
     void FormResize();
     void emptyTempFolder() const;

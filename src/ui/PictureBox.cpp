@@ -26,6 +26,11 @@ void PictureBox::SaveImage(Tdm& dm, Table& dataSet, const QString& column) const
     dm.SaveImage(m_picture, dataSet, column);
 }
 
+void PictureBox::setStretch(bool stretch) {
+    m_stretch = stretch;
+    showScaled();
+}
+
 void PictureBox::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     showScaled();
@@ -37,8 +42,8 @@ void PictureBox::showScaled() {
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(
-        m_picture.image.scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(m_picture.image.scaled(
+        size() * ratio, m_stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     setPixmap(pixmap);
 }

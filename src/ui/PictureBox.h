@@ -19,6 +19,8 @@ class PictureBox : public QLabel {
     // The picture of a Blob column, through the data module; True when one was shown.
     bool ShowImage(Tdm& dm, const Cursor& dataSet, const QString& column);
     void SaveImage(Tdm& dm, Table& dataSet, const QString& column) const;
+    // Fills the whole area, giving up the picture's proportions.
+    void setStretch(bool stretch);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -26,4 +28,5 @@ class PictureBox : public QLabel {
   private:
     void showScaled();
     Picture m_picture;
+    bool m_stretch = false;
 };

@@ -61,8 +61,14 @@ TEST_F(TableTest, FilterKeepsOnlyRowsWithTheNumber) {
     EXPECT_EQ(column(groups, QStringLiteral("Bezeichnung")), QStringList({"A", "B"}));
     groups.setFilter(QString());
     EXPECT_EQ(groups.recordCount(), 3);
-    // Only "column=number" is a filter; anything else could change the statement.
-    EXPECT_THROW(groups.setFilter(QStringLiteral("Veranstaltung_id=1 or 1=1")), SqlError);
+    // Several "column=number" terms joined by "or" keep the rows of any of them.
+    groups.setFilter(QStringLiteral("id=1 or id=3"));
+    EXPECT_EQ(groups.recordCount(), 2);
+    groups.setFilter(QString());
+    // Nothing else is a filter; anything else could change the statement.
+    for (const char* bad : {"Veranstaltung_id=1 or 1=1", "id=1 and id=2", "id=1 or", "id=1; drop table Gruppe"})
+        EXPECT_THROW(groups.setFilter(QLatin1String(bad)), SqlError) << bad;
+    EXPECT_EQ(groups.recordCount(), 3);
 }
 
 TEST_F(TableTest, DetailFollowsMasterAndNewRowTakesItsKey) {

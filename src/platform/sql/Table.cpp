@@ -77,18 +77,19 @@ void Table::setIndexName(const QString& index) {
 }
 
 void Table::setFilter(const QString& expression) {
-    static const QRegularExpression filterRe(QStringLiteral("^\\s*(\\w+)\\s*=\\s*(-?\\d+)\\s*$"));
-    if (expression.trimmed().isEmpty()) {
-        m_filterText.clear();
-        m_filterColumn.clear();
-    } else {
-        const auto m = filterRe.match(expression);
-        if (!m.hasMatch())
-            throw SqlError(QStringLiteral("Ungültiger Filter: %1").arg(expression));
-        m_filterText = expression.trimmed();
-        m_filterColumn = m.captured(1);
-        m_filterValue = m.captured(2).toLongLong();
+    static const QRegularExpression termRe(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*=\\s*(-?\\d+)\\s*$"));
+    std::vector<FilterTerm> terms;
+    if (!expression.trimmed().isEmpty()) {
+        static const QRegularExpression orRe(QStringLiteral("\\s+or\\s+"), QRegularExpression::CaseInsensitiveOption);
+        for (const QString& term : expression.split(orRe)) {
+            const auto m = termRe.match(term);
+            if (!m.hasMatch())
+                throw SqlError(QStringLiteral("Ungültiger Filter: %1").arg(expression));
+            terms.push_back({m.captured(1), m.captured(2).toLongLong()});
+        }
     }
+    m_filterText = terms.empty() ? QString() : expression.trimmed();
+    m_filter = std::move(terms);
     if (isOpen()) {
         leaveRow();
         loadKeys();
@@ -154,8 +155,12 @@ void Table::close() {
 
 QString Table::restriction() const {
     QStringList conditions;
-    if (!m_filterColumn.isEmpty())
-        conditions << QStringLiteral("%1=:kwFilter").arg(q(m_filterColumn));
+    if (!m_filter.empty()) {
+        QStringList terms;
+        for (int i = 0; i < int(m_filter.size()); ++i)
+            terms << QStringLiteral("%1=:kwFilter%2").arg(q(m_filter[i].column)).arg(i);
+        conditions << '(' + terms.join(QStringLiteral(" or ")) + ')';
+    }
     if (m_master)
         conditions << QStringLiteral("%1=:kwMaster").arg(q(m_detailField));
     return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" and "));
@@ -163,8 +168,9 @@ QString Table::restriction() const {
 
 void Table::bindRestriction(Statement& statement) const {
     const QStringList names = statement.parameterNames();
-    if (names.contains(QLatin1String("kwFilter")))
-        statement.bind(QStringLiteral("kwFilter"), m_filterValue);
+    for (int i = 0; i < int(m_filter.size()); ++i)
+        if (const QString name = QStringLiteral("kwFilter%1").arg(i); names.contains(name))
+            statement.bind(name, m_filter[i].value);
     if (names.contains(QLatin1String("kwMaster"))) {
         const bool masterRow = m_master->isOpen() && m_master->recNo() >= 0;
         statement.bind(QStringLiteral("kwMaster"), masterRow ? m_master->value(m_masterField) : QVariant());
@@ -395,7 +401,9 @@ void Table::post() {
         if (!m_modified[i])
             continue;
         const QString& name = m_columns[i].name;
-        moves = moves || name.compare(m_filterColumn, Qt::CaseInsensitive) == 0 ||
+        moves = moves ||
+                std::any_of(m_filter.begin(), m_filter.end(),
+                            [&](const FilterTerm& f) { return name.compare(f.column, Qt::CaseInsensitive) == 0; }) ||
                 (m_master && name.compare(m_detailField, Qt::CaseInsensitive) == 0) ||
                 std::any_of(m_orderColumns.begin(), m_orderColumns.end(), [&](const QString& order) {
                     return order.section(' ', 0, 0).compare(q(name), Qt::CaseInsensitive) == 0;

@@ -23,7 +23,8 @@ public:
     // Orders by the named index of the table (names ignore case); empty for the order of insertion.
     void setIndexName(const QString& index);
     const QString& indexName() const { return m_indexName; }
-    // Restricts to rows where one column equals a whole number: "Gruppe_id=12". Empty lifts it.
+    // Restricts to rows where a column equals a whole number: "Gruppe_id=12", or any of several
+    // such terms joined by " or ": "id=3 or id=7". Empty lifts it.
     void setFilter(const QString& expression);
     const QString& filter() const { return m_filterText; }
     // Shows only rows whose `detailField` equals `masterField` of the master's current row, and
@@ -83,8 +84,11 @@ private:
     QString m_indexName;
     QStringList m_orderColumns;  // quoted, with direction
     QString m_filterText;
-    QString m_filterColumn;
-    qint64 m_filterValue = 0;
+    struct FilterTerm {
+        QString column;
+        qint64 value = 0;
+    };
+    std::vector<FilterTerm> m_filter;
     Cursor* m_master = nullptr;
     QString m_masterField;
     QString m_detailField;

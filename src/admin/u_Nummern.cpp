@@ -1,0 +1,269 @@
+#include "u_Nummern.h"
+
+#include "data/u_dm.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/IconCollection.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <random>
+
+namespace {
+
+QToolButton* imageButton(QWidget* parent, const char* name, const char* icon, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(IconCollection::icon(QLatin1String(icon)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(hint);
+    return button;
+}
+
+// A start number as typed: digits only, a whole number the column can hold; -1 otherwise.
+int enteredNumber(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QString trimmed = text.trimmed();
+    if (!digits.match(trimmed).hasMatch())
+        return -1;
+    bool ok = false;
+    const int number = trimmed.toInt(&ok);
+    return ok ? number : -1;
+}
+
+QString setNumber(int id, int nr) {
+    return QStringLiteral("update Teilnehmer set Nr=%1 where id=%2;").arg(nr).arg(id);
+}
+
+}  // namespace
+
+Tfrm_Nummern::Tfrm_Nummern(Tdm& dm, int gruppeId, QWidget* parent)
+    : Tfrm_BaseForm(parent), m_dm(dm), m_gruppeId(gruppeId) {
+    setObjectName(QStringLiteral("frm_Nummern"));
+    FormCreate();
+    setWindowTitle(QStringLiteral("Nummern vergeben"));
+    resize(420, 141);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->setSpacing(4);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    QToolButton* draw = imageButton(this, "sbtn_Auslosen", "Generate", QStringLiteral("Nummern auslosen"));
+    QToolButton* closeUp =
+        imageButton(this, "sbtn_Nachruecken", "Numbers", QStringLiteral("Nachrücken nach Lücke"));
+    QToolButton* front =
+        imageButton(this, "sbtn_ErsteStelle", "Up", QStringLiteral("Teilnehmer an erste Stelle"));
+    QToolButton* remove =
+        imageButton(this, "sbtn_Entfernen", "delete", QStringLiteral("alle Nummern wieder entfernen"));
+    for (QToolButton* b : {draw, closeUp, front, remove}) bar->addWidget(b);
+    bar->addStretch(1);
+    root->addLayout(bar);
+    connect(draw, &QToolButton::clicked, this, &Tfrm_Nummern::procDrawNumbers);
+    connect(closeUp, &QToolButton::clicked, this, &Tfrm_Nummern::procCloseUpGaps);
+    connect(front, &QToolButton::clicked, this, &Tfrm_Nummern::procMoveToFront);
+    connect(remove, &QToolButton::clicked, this, &Tfrm_Nummern::procRemoveNumbers);
+
+    grd_Nummern = new DataGrid(this);
+    grd_Nummern->setObjectName(QStringLiteral("grd_Nummern"));
+    // Columns always fill the width, so the list never scrolls sideways and the club stays in view.
+    grd_Nummern->setDataSource(&m_dm.DS_TeilnehmerNr, {{"Verein", {}}, {"Name", {}}, {"Nr", {}}});
+    grd_Nummern->horizontalHeader()->hide();
+    // The window grows by 21 pixels per participant; so do the rows.
+    grd_Nummern->verticalHeader()->setDefaultSectionSize(qRound(21 * logicalDpiY() / 96.0));
+    connect(grd_Nummern, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { procEnterNumber(index.row()); });
+    root->addWidget(grd_Nummern, 1);
+
+    auto* bottom = new QHBoxLayout;
+    lbl_Anzahl = new QLabel(this);
+    lbl_Anzahl->setObjectName(QStringLiteral("lbl_Anzahl"));
+    auto* ok = new QPushButton(IconCollection::icon(QStringLiteral("OK")), QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btn_OK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    bottom->addWidget(lbl_Anzahl);
+    bottom->addStretch(1);
+    bottom->addWidget(ok);
+    root->addLayout(bottom);
+}
+
+void Tfrm_Nummern::showEvent(QShowEvent* event) {
+    m_dm.tbl_TeilnehmerNr.open();
+    // 141 pixels for one participant and 21 for each further one at 96 dpi, never beyond the screen.
+    const double scale = logicalDpiY() / 96.0;
+    const int wanted = qRound((141 + 21 * (iAnz - 1)) * scale);
+    const int room = screen() ? screen()->availableGeometry().height() : wanted;
+    resize(width(), qMin(wanted, room));
+    lbl_Anzahl->setText(QStringLiteral("Anzahl Gruppe: ") + QString::number(iAnz));
+    Tfrm_BaseForm::showEvent(event);
+}
+
+QList<int> Tfrm_Nummern::idsInListOrder() const {
+    const Table& list = m_dm.tbl_TeilnehmerNr;
+    QList<int> ids;
+    for (int row = 0; row < list.recordCount(); ++row) ids << list.valueAt(row, QStringLiteral("id")).toInt();
+    return ids;
+}
+
+void Tfrm_Nummern::storeNumbers(const QStringList& statements) {
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(statements.join('\n'));
+    qry.execSql();
+    m_dm.tbl_TeilnehmerNr.refresh();
+}
+
+void Tfrm_Nummern::numberInOrder(const QList<int>& ids) {
+    QStringList statements;
+    for (int i = 0; i < ids.size(); ++i) statements << setNumber(ids[i], i + 1);
+    storeNumbers(statements);
+}
+
+void Tfrm_Nummern::procDrawNumbers() {
+    if (Dialogs::confirmation(this, QStringLiteral("Wollen Sie wirklich die Nummern auslosen? (Bestehende "
+                                                   "\r\nNummern werden überschrieben)")) != QMessageBox::Yes)
+        return;
+    Table& list = m_dm.tbl_TeilnehmerNr;
+    // The participants in the order of their records take the numbers of a fresh random
+    // permutation of 1 … iAnz; a clock seed makes every draw independent of the ones before.
+    list.setIndexName(QStringLiteral("ID"));
+    const QList<int> ids = idsInListOrder();
+    std::vector<int> numbers(std::max(iAnz, 0));
+    std::iota(numbers.begin(), numbers.end(), 1);
+    std::mt19937 generator(
+        std::uint_fast32_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    std::shuffle(numbers.begin(), numbers.end(), generator);
+    QStringList statements{QStringLiteral("update Teilnehmer set Nr=0 where Gruppe_id=%1;").arg(m_gruppeId)};
+    for (int i = 0; i < std::min(int(ids.size()), int(numbers.size())); ++i)
+        statements << setNumber(ids[i], numbers[i]);
+    storeNumbers(statements);
+    list.setIndexName(QStringLiteral("Nr"));
+}
+
+void Tfrm_Nummern::procCloseUpGaps() {
+    numberInOrder(idsInListOrder());
+}
+
+void Tfrm_Nummern::procMoveToFront() {
+    Table& list = m_dm.tbl_TeilnehmerNr;
+    if (list.recNo() < 0)
+        return;
+    // The marked participant first, all others behind it in the order they have.
+    const int marked = list.value(QStringLiteral("id")).toInt();
+    QList<int> ids = idsInListOrder();
+    ids.removeOne(marked);
+    ids.prepend(marked);
+    numberInOrder(ids);
+    list.locate({QStringLiteral("id")}, {marked});
+}
+
+void Tfrm_Nummern::procRemoveNumbers() {
+    storeNumbers({QStringLiteral("update Teilnehmer set Nr=NULL\nwhere Gruppe_id=%1;").arg(m_gruppeId)});
+}
+
+void Tfrm_Nummern::procEnterNumber(int row) {
+    Table& list = m_dm.tbl_TeilnehmerNr;
+    if (row < 0 || row >= list.recordCount())
+        return;
+    list.moveTo(row);
+    const QString prompt = QStringLiteral("Startnummer ") + list.value(QStringLiteral("Name")).toString();
+    QString entry;
+    for (;;) {
+        if (!Dialogs::inputQuery(this, QStringLiteral("Eingabe"), prompt, entry))
+            return;
+        const int number = enteredNumber(entry);
+        if (number < 0) {
+            Dialogs::error(this, QStringLiteral("Bitte nur Ziffern eingeben!"));
+            continue;
+        }
+        if (number == 0)
+            continue;
+        list.edit();
+        list.setValue(QStringLiteral("Nr"), number);
+        list.post();
+        return;
+    }
+}
+
+QList<int> Tfrm_Nummern::firstColumn(const QString& sql) {
+    Query& qry = m_dm.qry;
+    qry.close();
+    qry.setSql(sql);
+    qry.open();
+    QList<int> values;
+    for (int row = 0; row < qry.recordCount(); ++row) values << qry.valueAt(row, 0).toInt();
+    qry.close();
+    return values;
+}
+
+bool Tfrm_Nummern::funcKeineNummern() {
+    return firstColumn(QStringLiteral("select count(Nr) from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1")
+                           .arg(m_gruppeId))
+               .value(0) < 1;
+}
+
+bool Tfrm_Nummern::funcNrEinsFehlt() {
+    return firstColumn(QStringLiteral("select Nr from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1\nand Nr=1")
+                           .arg(m_gruppeId))
+        .isEmpty();
+}
+
+bool Tfrm_Nummern::funcNummernDoppelt(QString& sNummern) {
+    const QList<int> repeated =
+        firstColumn(QStringLiteral("select Nr,Count(Nr) from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1\n"
+                                   "group by 1 having Count(Nr)>1")
+                        .arg(m_gruppeId));
+    QStringList texts;
+    for (int nr : repeated) texts << QString::number(nr);
+    sNummern = texts.join(',');
+    return !repeated.isEmpty();
+}
+
+bool Tfrm_Nummern::funcNummernLuecken(QString& sLuecken) {
+    const QList<int> numbers = firstColumn(
+        QStringLiteral("select Nr from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1\norder by 1").arg(m_gruppeId));
+    sLuecken.clear();
+    for (int i = 1; i < numbers.size(); ++i)
+        if (numbers[i] != numbers[i - 1] + 1)
+            sLuecken += QStringLiteral(" %1<->%2, ").arg(numbers[i - 1]).arg(numbers[i]);
+    sLuecken.chop(2);
+    return !sLuecken.isEmpty();
+}
+
+void Tfrm_Nummern::done(int result) {
+    if (!funcKeineNummern()) {
+        QString text;
+        if (funcNrEinsFehlt()) {
+            Dialogs::error(this, QStringLiteral("Die Nummern müssen mit 1 beginnen!"));
+            return;
+        }
+        if (funcNummernDoppelt(text)) {
+            Dialogs::error(this, QStringLiteral("Doppelte Nummern sind nicht zulässig! (") + text + ')');
+            return;
+        }
+        if (funcNummernLuecken(text)) {
+            Dialogs::error(this, QStringLiteral("Nummern sind nicht fortlaufend! (") + text + ')');
+            return;
+        }
+        // Rows that lost their person are of no use anywhere.
+        m_dm.tbl_TeilnehmerNr.close();
+        Query& qry = m_dm.qry;
+        qry.close();
+        qry.setSql(QStringLiteral("delete from Teilnehmer where COALESCE(Person_id,-1)=-1"));
+        qry.execSql();
+    }
+    Tfrm_BaseForm::done(result);
+}

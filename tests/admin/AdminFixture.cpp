@@ -1,0 +1,69 @@
+#include "AdminFixture.h"
+
+#include "data/u_dm.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTimer>
+
+AdminTest::AdminTest() {
+    QStandardPaths::setTestModeEnabled(true);
+    Dialogs::startScript();
+    startDataModule();
+}
+
+AdminTest::~AdminTest() {
+    Dialogs::stopScript();
+}
+
+void AdminTest::exec(const QString& sql) {
+    dm().Db.exec(sql);
+}
+
+QVariant AdminTest::scalar(const QString& sql) {
+    dm().qry.close();
+    dm().qry.setSql(sql);
+    dm().qry.open();
+    const QVariant value = dm().qry.valueAt(0, 0);
+    dm().qry.close();
+    return value;
+}
+
+QString AdminTest::column(const QString& sql) {
+    return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
+}
+
+void AdminTest::refresh() {
+    for (Table* t :
+         {&dm().tbl_Verein, &dm().tbl_Veranstaltung, &dm().tbl_Gruppe, &dm().tbl_Richter, &dm().tbl_Person,
+          &dm().tbl_Veranstaltung_Richter, &dm().tbl_Veranstaltung_Verein, &dm().tbl_Gruppe_Richter})
+        t->refresh();
+}
+
+void AdminTest::selectEvent(int id) {
+    refresh();
+    ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {id}));
+}
+
+void AdminTest::onNextModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+QString AdminTest::pictureFile(const QString& name, const QColor& colour) {
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString file = path(name);
+    image.save(file, "PNG");
+    return file;
+}
