@@ -25,14 +25,20 @@ struct MarksCase {
 const MarksCase kSevenCases[] = {
     // mean 8.5 equals the average exactly (all halves): moves up, slot 1 goes
     {"symmetric marks", {{7.0, 7.5, 8.0, 8.5, 9.0, 9.5, 10.0}}, 35.0, {7.0, 7.5, 10.0}},
-    {"equal distances, mean above the average", {{5.0, 8.0, 8.5, 9.0, 9.5, 10.0, 10.0}}, 35.0,
+    {"equal distances, mean above the average",
+     {{5.0, 8.0, 8.5, 9.0, 9.5, 10.0, 10.0}},
+     35.0,
      {5.0, 10.0, 10.0}},
     // the mean moves to 8.99: dLow -0.01, dHigh 0.01, slot 5 goes
     {"five equal middle marks, low outlier", {{8.0, 9.0, 9.0, 9.0, 9.0, 9.0, 9.2}}, 36.0, {8.0, 9.0, 9.2}},
     // 8.3-8.1 and 8.5-8.3 differ in binary; at ten decimals both are 0.2
-    {"distances equal after rounding, mean above the average", {{5.0, 8.1, 8.2, 8.3, 8.4, 8.5, 9.0}}, 33.0,
+    {"distances equal after rounding, mean above the average",
+     {{5.0, 8.1, 8.2, 8.3, 8.4, 8.5, 9.0}},
+     33.0,
      {5.0, 8.5, 9.0}},
-    {"distances equal after rounding, mean below the average", {{8.0, 8.1, 8.2, 8.3, 8.4, 8.5, 10.0}}, 33.4,
+    {"distances equal after rounding, mean below the average",
+     {{8.0, 8.1, 8.2, 8.3, 8.4, 8.5, 10.0}},
+     33.4,
      {8.0, 8.1, 10.0}},
     // 58.1 / 7 is 8.3 on paper, but the binary sum divided by 7, unrounded, lies below the mean 8.3:
     // the mean moves down and slot 5 goes
@@ -52,6 +58,9 @@ const MarksCase kSevenCases[] = {
      {{8.0, 8.5, 9.0, 9.5, 7.0, 10.0, 9.0}, {9.0, 8.6, 9.5, 9.0, 8.0, 9.5, 9.0}},
      72.1,
      {7.0, 8.0, 8.0, 9.0, 9.5, 10.0}},
+    // six marks of three judges: totals 16 (judge 3) 17 19 fill slots 0 to 2, slot 5 is an empty 0.0
+    // and goes; marks one by one would drop 7.0, 8.0 and an empty slot and score 37.0
+    {"two rounds, three judges with marks", {{8.0, 9.5, 7.0}, {9.0, 9.5, 9.0}}, 36.0, {7.0, 9.0}},
 };
 
 // Six judges: each judge's marks of all rounds are added; the judges with the lowest and the highest
@@ -114,7 +123,8 @@ class RuleCheckTest : public ScoringTest {
         exec(QStringLiteral("update %1 set gewertet=NULL where %2=%3").arg(table, key).arg(id));
     }
     int counting(const QString& table, const QString& key, int id) {
-        return scalar(QStringLiteral("select count(*) from %1 where %2=%3 and gewertet").arg(table, key).arg(id))
+        return scalar(
+                   QStringLiteral("select count(*) from %1 where %2=%3 and gewertet").arg(table, key).arg(id))
             .toInt();
     }
     int addResults(const std::vector<Result>& results, int judges = 7, int event = 0) {
@@ -163,7 +173,8 @@ TEST_F(RuleCheckTest, SevenJudgeRuleAddsADuplicateMarkRowIntoItsJudgesTotal) {
     const int participant = addMarkedParticipant(group, {{8.0, 8.5, 9.0, 9.0, 9.5, 9.5, 10.0}});
     addMarks(group, participant, {2.0});
     EXPECT_DOUBLE_EQ(dm().funcPunkteWertung7(participant, false), 37.0);
-    EXPECT_EQ(notCounting("Wertung", "Teilnehmer_id", participant), std::vector<double>({2.0, 8.0, 8.5, 10.0}));
+    EXPECT_EQ(notCounting("Wertung", "Teilnehmer_id", participant),
+              std::vector<double>({2.0, 8.0, 8.5, 10.0}));
 }
 
 TEST_F(RuleCheckTest, SixJudgeRuleDropsTheJudgesWithTheLowestAndHighestTotal) {
@@ -193,7 +204,8 @@ TEST_F(RuleCheckTest, OtherJudgeCountsScoreBySumOrRoundedAverageAndLeaveTheFlags
         EXPECT_EQ(score(participant), c.score);
         EXPECT_EQ(real(QStringLiteral("select WertungAlle from Teilnehmer where id=%1").arg(participant)),
                   c.total);
-        EXPECT_EQ(counting("Wertung", "Teilnehmer_id", participant), c.rounds.empty() ? 0 : int(c.rounds.size()));
+        EXPECT_EQ(counting("Wertung", "Teilnehmer_id", participant),
+                  c.rounds.empty() ? 0 : int(c.rounds.size()));
         EXPECT_EQ(place(participant), 1);
     }
 }
@@ -263,14 +275,26 @@ const PlacementCase kPlacementCases[] = {
      {{'A', 36, 60}, {'B', 35, 61}, {'C', 35, 61}, {'D', 35, 60}, {'E', 34, 70}},
      "A1 B2 C2 D4 E5",
      "BCD"},
-    {"three share place 2", 6, {{'A', 9, 20}, {'B', 8, 20}, {'C', 8, 20}, {'D', 8, 20}, {'E', 7, 30}},
-     "A1 B2 C2 D2 E5", "BCD"},
-    {"an empty tie-break value ranks as 0", 6, {{'A', 30, 60}, {'B', 30, 60, 0.0}, {'C', 30, 60, 2.0}},
-     "A2 B2 C1", "ABC"},
-    {"the tie-break value is the third key", 7,
-     {{'A', 30, 60, 5.0}, {'B', 30, 60, 7.0}, {'C', 30, 60, 7.0}, {'D', 30, 61, 0.0}}, "A4 B2 C2 D1", "ABCD"},
-    {"nobody marked with three judges", 3, {{'A', 30, 60}, {'B', 30, 59}, {'C', 30, 59}, {'D', 29, 70}},
-     "A1 B2 C2 D4", ""},
+    {"three share place 2",
+     6,
+     {{'A', 9, 20}, {'B', 8, 20}, {'C', 8, 20}, {'D', 8, 20}, {'E', 7, 30}},
+     "A1 B2 C2 D2 E5",
+     "BCD"},
+    {"an empty tie-break value ranks as 0",
+     6,
+     {{'A', 30, 60}, {'B', 30, 60, 0.0}, {'C', 30, 60, 2.0}},
+     "A2 B2 C1",
+     "ABC"},
+    {"the tie-break value is the third key",
+     7,
+     {{'A', 30, 60, 5.0}, {'B', 30, 60, 7.0}, {'C', 30, 60, 7.0}, {'D', 30, 61, 0.0}},
+     "A4 B2 C2 D1",
+     "ABCD"},
+    {"nobody marked with three judges",
+     3,
+     {{'A', 30, 60}, {'B', 30, 59}, {'C', 30, 59}, {'D', 29, 70}},
+     "A1 B2 C2 D4",
+     ""},
     {"all without marks", 7, {{'A', 0, 0}, {'B', 0, 0}, {'C', 0, 0}}, "A1 B1 C1", "ABC"},
     {"a single participant", 7, {{'A', 30, 60}}, "A1", ""},
 };
@@ -296,7 +320,8 @@ TEST_F(RuleCheckTest, PlacesAreWrittenOnlyFromTheGivenPlaceOn) {
     } cases[] = {{1, "A1 B2 C2 D4 E5"}, {3, "A9 B9 C9 D4 E5"}, {5, "A9 B9 C9 D9 E5"}, {6, "A9 B9 C9 D9 E9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.abPlatz);
-        const int group = addResults({{'A', 30, 60}, {'B', 29, 58}, {'C', 29, 58}, {'D', 27, 50}, {'E', 26, 50}});
+        const int group =
+            addResults({{'A', 30, 60}, {'B', 29, 58}, {'C', 29, 58}, {'D', 27, 50}, {'E', 26, 50}});
         exec(QStringLiteral("update Teilnehmer set Platz=9 where Gruppe_id=%1").arg(group));
         dm().procPlaetzeEintragen(c.abPlatz, group);
         EXPECT_EQ(places(), c.places);
@@ -307,8 +332,12 @@ TEST_F(RuleCheckTest, PlacesAreWrittenOnlyFromTheGivenPlaceOn) {
 TEST_F(RuleCheckTest, ParticipantsLeftEqualByATieBreakGetTheirTieBreakTotals) {
     // A, B, C share place 1 with tie-break value 5; D and E share place 4 without any tie-break entry;
     // F has an entry but its own place.
-    const int group = addResults({{'A', 30, 60, 5.0}, {'B', 30, 60, 5.0}, {'C', 30, 60, 5.0},
-                                  {'D', 20, 40}, {'E', 20, 40}, {'F', 10, 20, 3.0}});
+    const int group = addResults({{'A', 30, 60, 5.0},
+                                  {'B', 30, 60, 5.0},
+                                  {'C', 30, 60, 5.0},
+                                  {'D', 20, 40},
+                                  {'E', 20, 40},
+                                  {'F', 10, 20, 3.0}});
     addEntry(ids['A'], 1, 1, 5.0, 40.0);
     addEntry(ids['B'], 1, 1, 5.0, 42.0);
     addEntry(ids['C'], 1, 1, 5.0, 41.0);
@@ -341,19 +370,35 @@ struct AnalysisCase {
 // leaves the list and the position restarts at 0. A last candidate differing in score and total leaves;
 // the rest is written and places are completed from c + 1. Then every place up to N held twice is danced off.
 const AnalysisCase kAnalysisCases[] = {
-    {3, {{'A', 30, 60}, {'B', 29, 58}, {'C', 28, 55}, {'D', 28, 55}, {'E', 28, 55}, {'F', 20, 40}},
-     "C3 D3 E3", 4, "A1 B2 C3 D3 E3 F6", {3}},
-    {3, {{'A', 30, 60}, {'B', 30, 60}, {'C', 29, 58}, {'D', 28, 55}, {'E', 28, 55}}, "A1 B1", 3,
-     "A1 B1 C3 D4 E4", {1}},
+    {3,
+     {{'A', 30, 60}, {'B', 29, 58}, {'C', 28, 55}, {'D', 28, 55}, {'E', 28, 55}, {'F', 20, 40}},
+     "C3 D3 E3",
+     4,
+     "A1 B2 C3 D3 E3 F6",
+     {3}},
+    {3,
+     {{'A', 30, 60}, {'B', 30, 60}, {'C', 29, 58}, {'D', 28, 55}, {'E', 28, 55}},
+     "A1 B1",
+     3,
+     "A1 B1 C3 D4 E4",
+     {1}},
     // C differs from B in its total only: it stays with place 1 until the completion gives it 3
     {2, {{'A', 30, 60}, {'B', 30, 60}, {'C', 30, 59}}, "A1 B1 C1", 2, "A1 B1 C3", {1}},
     // after A leaves the head, the position restarts: B and C get place 1 and the completion corrects them
     {1, {{'A', 30, 60}, {'B', 30, 59}, {'C', 30, 59}}, "B1 C1", 2, "A1 B2 C2", {}},
-    {4, {{'A', 30, 60}, {'B', 29, 58}, {'C', 29, 58}, {'D', 28, 50}, {'E', 27, 49}, {'F', 27, 49}}, "B2 C2", 5,
-     "A1 B2 C2 D4 E5 F5", {2}},
+    {4,
+     {{'A', 30, 60}, {'B', 29, 58}, {'C', 29, 58}, {'D', 28, 50}, {'E', 27, 49}, {'F', 27, 49}},
+     "B2 C2",
+     5,
+     "A1 B2 C2 D4 E5 F5",
+     {2}},
     {5, {{'A', 30, 60}, {'B', 30, 60}, {'C', 29, 58}}, "A1 B1", 4, "A1 B1 C3", {1}},
-    {3, {{'A', 30, 60}, {'B', 30, 60}, {'C', 30, 60}, {'D', 30, 60}, {'E', 30, 60}}, "A1 B1 C1 D1 E1", 2,
-     "A1 B1 C1 D1 E1", {1}},
+    {3,
+     {{'A', 30, 60}, {'B', 30, 60}, {'C', 30, 60}, {'D', 30, 60}, {'E', 30, 60}},
+     "A1 B1 C1 D1 E1",
+     2,
+     "A1 B1 C1 D1 E1",
+     {1}},
     {3, {{'A', 30, 60}, {'B', 30, 59}, {'C', 30, 59}, {'D', 29, 50}}, "B2 C2", 4, "A1 B2 C2 D4", {2}},
 };
 
@@ -369,7 +414,8 @@ TEST_F(RuleCheckTest, TieBreakAnalysisFindsThePlacesToDanceOff) {
         for (const TieBreakCandidate& p : analysis.provisional)
             for (const auto& [name, id] : ids)
                 if (id == p.participantId)
-                    provisional += (provisional.empty() ? "" : " ") + std::string(1, name) + std::to_string(p.place);
+                    provisional +=
+                        (provisional.empty() ? "" : " ") + std::string(1, name) + std::to_string(p.place);
         EXPECT_EQ(provisional, c.provisional);
         EXPECT_EQ(analysis.completedFrom, c.completedFrom);
         EXPECT_EQ(places(), c.places);
@@ -401,9 +447,18 @@ TEST_F(RuleCheckTest, TieBreakEntryResultFollowsTheGroupsRule) {
     } cases[] = {
         {"seven judges", 7, "Summe", {{8.0, 8.5, 9.0, 9.0, 9.5, 9.5, 10.0}}, 37.0, 63.5},
         // judge totals as in the seven-judge example with two rounds
-        {"seven judges, two rounds", 7, "Summe",
-         {{8.0, 8.5, 9.0, 9.5, 7.0, 10.0, 9.0}, {9.0, 8.6, 9.5, 9.0, 8.0, 9.5, 9.0}}, 72.1, 123.6},
-        {"six judges, an empty mark is the lowest", 6, "Summe", {{QVariant(), 8.5, 9.0, 9.0, 9.5, 10.0}}, 36.0, 46.0},
+        {"seven judges, two rounds",
+         7,
+         "Summe",
+         {{8.0, 8.5, 9.0, 9.5, 7.0, 10.0, 9.0}, {9.0, 8.6, 9.5, 9.0, 8.0, 9.5, 9.0}},
+         72.1,
+         123.6},
+        {"six judges, an empty mark is the lowest",
+         6,
+         "Summe",
+         {{QVariant(), 8.5, 9.0, 9.0, 9.5, 10.0}},
+         36.0,
+         46.0},
         {"three judges, sum without the empty mark", 3, "Summe", {{8.0, QVariant(), 9.0}}, 17.0, 17.0},
         // the rounded average is both the result and the total
         {"three judges, average of the marks given", 3, "Durchschnitt", {{8.0, QVariant(), 8.4}}, 8.2, 8.2},
@@ -417,7 +472,8 @@ TEST_F(RuleCheckTest, TieBreakEntryResultFollowsTheGroupsRule) {
         const int entry = addEntry(addParticipant(group), 1, 1);
         for (size_t r = 0; r < c.rounds.size(); ++r) addEntryMarks(group, entry, c.rounds[r], int(r) + 1);
         dm().procAuswertenRittern(entry);
-        EXPECT_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry)), c.result);
+        EXPECT_EQ(real(QStringLiteral("select Wertung from Teilnehmer_Rittern where id=%1").arg(entry)),
+                  c.result);
         EXPECT_EQ(real(QStringLiteral("select WertungAlle from Teilnehmer_Rittern where id=%1").arg(entry)),
                   c.total);
     }
@@ -460,25 +516,34 @@ TEST_F(RuleCheckTest, RepetitionDecisionAndCarry) {
         for (size_t i = 0; i < c.results.size(); ++i) {
             participants.push_back(addParticipant(group, int(i) + 1));
             addEntry(participants.back(), c.place, c.repetition, c.results[i]);
-            if (c.repetition > 1) addEntry(participants.back(), c.place, c.repetition - 1, 22.0);
+            if (c.repetition > 1)
+                addEntry(participants.back(), c.place, c.repetition - 1, 22.0);
             addEntry(participants.back(), c.place + 1, c.repetition, 20.0);  // another place: no part in it
         }
-        const RepetitionDecision decision = TieBreak(dm()).decideRepetition(group, c.place, c.repetition, c.n);
+        const RepetitionDecision decision =
+            TieBreak(dm()).decideRepetition(group, c.place, c.repetition, c.n);
         EXPECT_EQ(decision.repeat, c.repeat);
         std::vector<int> carried;
-        Statement created(dm().Db, QStringLiteral("select t.Nr, r.Platz, r.id from Teilnehmer_Rittern r, "
-                                                  "Teilnehmer t where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 "
-                                                  "and r.Wiederholung=%2 order by t.Nr")
-                                       .arg(group)
-                                       .arg(c.repetition + 1));
+        Statement created(dm().Db,
+                          QStringLiteral("select t.Nr, r.Platz, r.id from Teilnehmer_Rittern r, "
+                                         "Teilnehmer t where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 "
+                                         "and r.Wiederholung=%2 order by t.Nr")
+                              .arg(group)
+                              .arg(c.repetition + 1));
         while (created.step()) {
             carried.push_back(created.value(0).toInt());
             EXPECT_EQ(created.value(1).toInt(), c.place);
             const int entry = created.value(2).toInt();
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from Rittern where Teilnehmer_Rittern_id=%1 and "
-                                            "Wertung is null and gewertet is null").arg(entry)).toInt(), 6);
+                                            "Wertung is null and gewertet is null")
+                                 .arg(entry))
+                          .toInt(),
+                      6);
             EXPECT_EQ(scalar(QStringLiteral("select count(distinct Durchgang) from Rittern where "
-                                            "Teilnehmer_Rittern_id=%1").arg(entry)).toInt(), 2);
+                                            "Teilnehmer_Rittern_id=%1")
+                                 .arg(entry))
+                          .toInt(),
+                      2);
         }
         EXPECT_EQ(carried, c.carried);
     }
@@ -489,7 +554,8 @@ TEST_F(RuleCheckTest, TieBreakValuesAddOrAverageTheResultsOfThePlace) {
         SCOPED_TRACE(method);
         const int event = addEvent(method);
         selectEvent(event);
-        const int group = addResults({{'A', 30, 60}, {'B', 30, 60}, {'C', 30, 60}, {'D', 30, 60, 3.0}}, 3, event);
+        const int group =
+            addResults({{'A', 30, 60}, {'B', 30, 60}, {'C', 30, 60}, {'D', 30, 60, 3.0}}, 3, event);
         addEntry(ids['A'], 2, 1, 20.0);
         addEntry(ids['A'], 2, 2, 21.0);
         addEntry(ids['A'], 2, 3, 21.5);
@@ -507,13 +573,14 @@ TEST_F(RuleCheckTest, TieBreakValuesAddOrAverageTheResultsOfThePlace) {
 
 TEST_F(RuleCheckTest, MedalTableCountsPlacesOfAllGroupsWithoutAnOrganisingClub) {
     const int x = addClub("X"), y = addClub("Y"), z = addClub("Z"), q = addClub("Q");
-    const auto sx = QString::number(x), sy = QString::number(y), sz = QString::number(z), sq = QString::number(q);
+    const auto sx = QString::number(x), sy = QString::number(y), sz = QString::number(z),
+               sq = QString::number(q);
     const int event = addEvent();  // no organising club
     const int first = addGroup(event, 3), second = addGroup(event, 3);
     const std::vector<std::tuple<int, QString, int, bool>> placed = {
-        {first, sx, 1, false},  {first, sy, 2, false}, {first, sy, 2, false}, {first, sz, 4, false},
-        {second, sx, 3, false}, {second, sz, 1, false}, {second, "-1", 2, false}, {second, sx, 3, true},
-        {second, "NULL", 1, false},
+        {first, sx, 1, false},    {first, sy, 2, false},  {first, sy, 2, false},
+        {first, sz, 4, false},    {second, sx, 3, false}, {second, sz, 1, false},
+        {second, "-1", 2, false}, {second, sx, 3, true},  {second, "NULL", 1, false},
     };
     for (const auto& [group, club, platz, withdrawn] : placed)
         exec(QStringLiteral("update Teilnehmer set Platz=%1 where id=%2")
@@ -533,8 +600,9 @@ TEST_F(RuleCheckTest, MedalTableCountsPlacesOfAllGroupsWithoutAnOrganisingClub) 
                                             "Veranstaltung_id from tmpMedallienspiegel"));
     while (table.step()) {
         EXPECT_EQ(table.value(6).toInt(), event);
-        rows[table.value(0).toInt()] = {table.value(1).toInt(), table.value(2).toInt(), table.value(3).toInt(),
-                                        table.value(4).toInt(), table.value(5).toInt()};
+        rows[table.value(0).toInt()] = {table.value(1).toInt(), table.value(2).toInt(),
+                                        table.value(3).toInt(), table.value(4).toInt(),
+                                        table.value(5).toInt()};
     }
     const std::map<int, std::vector<int>> expected = {
         {x, {1, 0, 2, 3, 5}}, {y, {0, 2, 0, 2, 4}}, {z, {1, 0, 0, 1, 3}}, {q, {0, 0, 0, 0, 0}}};
