@@ -242,18 +242,29 @@ TEST_F(RuleCheckTest, EqualMarksInAnotherOrderTieExactly) {
     EXPECT_EQ(places(), "A1 B1");
 }
 
-TEST_F(RuleCheckTest, AFailingEvaluationChangesNothing) {
-    const int event = addEvent();
-    selectEvent(event);
-    const int group = addGroup(event, 3);
-    ids['A'] = addMarkedParticipant(group, {{8.0, 8.5, 9.0}});
-    ids['B'] = addMarkedParticipant(group, {{9.0, 9.5, 9.0}});
+TEST_F(RuleCheckTest, AFailingEvaluationOrTieBreakStepChangesNothing) {
+    const int group = addGroup(addEvent(), 7);
+    ids['A'] = addMarkedParticipant(group, {{8.0, 8.5, 9.0, 9.0, 9.5, 9.5, 10.0}});
+    ids['B'] = addMarkedParticipant(group, {{9.0, 9.5, 9.0, 9.0, 9.0, 9.0, 9.0}});
     exec(QStringLiteral("create trigger refuse before update of Wertung on Teilnehmer when new.id=%1 "
                         "begin select raise(abort, 'refused'); end")
              .arg(ids['B']));
     EXPECT_ANY_THROW(dm().procAuswertung(group));
     EXPECT_TRUE(scalar(QStringLiteral("select Wertung from Teilnehmer where id=%1").arg(ids['A'])).isNull());
     EXPECT_TRUE(scalar(QStringLiteral("select Platz from Teilnehmer where id=%1").arg(ids['A'])).isNull());
+    EXPECT_EQ(counting("Wertung", "Teilnehmer_id", ids['A']), 0);
+
+    // The second carried entry's mark rows are refused: neither new entry stays.
+    addEntry(ids['A'], 1, 1, 20.0);
+    addEntry(ids['B'], 1, 1, 20.0);
+    exec(
+        QStringLiteral("create trigger refuseMarks before insert on Rittern when "
+                       "(select count(*) from Teilnehmer_Rittern where Wiederholung=2)>1 "
+                       "begin select raise(abort, 'refused'); end"));
+    EXPECT_ANY_THROW(TieBreak(dm()).decideRepetition(group, 1, 1, 3));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Teilnehmer_Rittern where Wiederholung=2")).toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Rittern")).toInt(), 0);
 }
 
 namespace {
