@@ -12,7 +12,7 @@
 
 namespace {
 
-// What fills one slot: a single mark row, or, with several rounds, all marks of one judge added up.
+// What fills one slot: all marks of one judge added up.
 // `rows` picks the marks in the flag statements.
 struct SlotMarks {
     QVariant judge;
@@ -25,26 +25,22 @@ QString judgeCondition(const QVariant& judge) {
                           : QStringLiteral("Richter_id=%1").arg(judge.toLongLong());
 }
 
-// Rows arrive in ascending order of mark. Up to seven rows are seven marks; more rows come from
-// several rounds, and then each judge's marks are added first (in ascending order, so the total
-// does not depend on the order of entry) and the judges' totals fill the slots.
+// Rows arrive in ascending order of mark. Each judge's marks of all rounds are added first (in
+// ascending order, so the total does not depend on the order of entry) and the judges' totals fill
+// the slots; with one round they are the marks themselves. Grouping by judge also when there are
+// seven rows or fewer: a judge without marks in some round must not split into several slots.
 std::vector<SlotMarks> slotMarks(Query& marks, const MarkSource& source, int iId) {
     std::vector<SlotMarks> units;
-    const bool byJudge = marks.recordCount() > 7;
     for (int row = 0; row < marks.recordCount(); ++row) {
         const QVariant judge = marks.valueAt(row, 1);
         const double mark = marks.valueAt(row, 2).toDouble();
-        auto unit = byJudge ? std::find_if(units.begin(), units.end(),
-                                           [&](const SlotMarks& u) { return u.judge == judge; })
-                            : units.end();
-        if (unit != units.end()) {
+        auto unit =
+            std::find_if(units.begin(), units.end(), [&](const SlotMarks& u) { return u.judge == judge; });
+        if (unit != units.end())
             unit->mark += mark;
-            continue;
-        }
-        const QString rows =
-            byJudge ? QStringLiteral("%1 and %2=%3").arg(judgeCondition(judge), source.key).arg(iId)
-                    : QStringLiteral("id=%1").arg(marks.valueAt(row, 0).toLongLong());
-        units.push_back({judge, mark, rows});
+        else
+            units.push_back({judge, mark,
+                             QStringLiteral("%1 and %2=%3").arg(judgeCondition(judge), source.key).arg(iId)});
     }
     std::stable_sort(units.begin(), units.end(),
                      [](const SlotMarks& a, const SlotMarks& b) { return a.mark < b.mark; });

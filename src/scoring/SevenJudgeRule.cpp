@@ -22,9 +22,9 @@ SevenSlotResult applySevenJudgeRule(const std::array<double, 7>& marks) {
         // decides, by moving the mean 0.01 towards it (upwards when they are equal).
         double all = 0.0;
         for (double mark : marks) all += mark;
-        // Rounded like the mean, so that an average equal to the mean compares equal: the binary sum
-        // of seven marks can lie just below the true one and would move the mean the wrong way.
-        const double average7 = roundTo10Decimals(all / 7);
+        // Deliberately not rounded, unlike the mean: the binary sum decides. 7.1 7.5 8.2 8.4 8.9 9.5
+        // 9.9 add up to just below 59.5, so the average lies below the mean 8.5 and the mean moves down.
+        const double average7 = all / 7;
         mean += mean > average7 ? -0.01 : 0.01;
         dLow = mean - marks[1];
         dHigh = marks[5] - mean;

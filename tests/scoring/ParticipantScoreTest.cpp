@@ -29,9 +29,10 @@ const SevenCase kSevenCases[] = {
     {"no marks", {}, 0.0, {}},
     {"lower end nearer the mean", {7.0, 9.9, 8.0, 8.2, 8.4, 8.6, 9.5}, 33.2, {7.0, 9.5, 9.9}},
     // 8.3-8.1 and 8.5-8.3 differ in binary; rounded to ten decimals both are 0.2, so the mean moves.
-    // The seven-mark average is 59.5 / 7 = 8.5, the five-mark mean too: the mean moves up, even
-    // though the binary sum of the seven marks lies a little below 59.5.
-    {"five-mark mean equal to the seven-mark average", {9.9, 9.5, 8.9, 8.4, 8.2, 7.5, 7.1}, 35.0, {7.1, 7.5, 9.9}},
+    // The seven-mark average is 59.5 / 7 = 8.5 on paper, the five-mark mean too; but the average is
+    // taken unrounded from the binary sum, which lies a little below 59.5: the mean moves down.
+    {"five-mark mean equal to the seven-mark average on paper", {9.9, 9.5, 8.9, 8.4, 8.2, 7.5, 7.1}, 33.0,
+     {7.1, 9.5, 9.9}},
     {"distances equal only after rounding", {8.1, 8.2, 8.3, 8.4, 8.5, 7.0, 9.0}, 33.0, {7.0, 8.5, 9.0}},
 };
 
