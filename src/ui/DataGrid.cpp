@@ -1,5 +1,7 @@
 #include "DataGrid.h"
 
+#include "CursorViewLink.h"
+
 #include "platform/sql/Cursor.h"
 #include "platform/sql/CursorModel.h"
 
@@ -67,12 +69,8 @@ void DataGrid::setDataSource(CursorModel* dataSource, const QList<Column>& colum
     m_model = new CursorModel(dataSource->cursor(), this);
     m_model->setColumns(fields, titles);
     setModel(m_model);
-    connect(m_model, &CursorModel::currentRowChanged, this, &DataGrid::followCursor);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        followCursor();
-        fitColumns();
-    });
-    followCursor();
+    new CursorViewLink(this, m_model);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
     fitColumns();
 }
 
@@ -116,28 +114,6 @@ QString DataGrid::displayText(int row, const QString& field) const {
     return {};
 }
 
-void DataGrid::followCursor() {
-    if (!m_model || m_following)
-        return;
-    m_following = true;
-    const int row = m_model->currentRow();
-    if (row >= 0 && row < m_model->rowCount()) {
-        selectRow(row);
-        scrollTo(m_model->index(row, 0));
-    } else {
-        clearSelection();
-    }
-    m_following = false;
-}
-
-void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    if (m_model && !m_following && current.isValid() && current.row() != previous.row()) {
-        m_following = true;
-        m_model->setCurrentRow(current.row());
-        m_following = false;
-    }
-}
 
 void DataGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);

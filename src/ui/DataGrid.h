@@ -34,16 +34,13 @@ class DataGrid : public QTableView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
     friend class DataGridDelegate;
     QString formatted(const QModelIndex& index, const QVariant& value) const;
-    void followCursor();
     void fitColumns();
 
     CursorModel* m_model = nullptr;
     QHash<QString, int> m_decimals;
     std::function<RowStyle(int)> m_rowStyle;
-    bool m_following = false;
 };

@@ -1,5 +1,7 @@
 #include "PanelList.h"
 
+#include "CursorViewLink.h"
+
 #include "platform/sql/Cursor.h"
 #include "platform/sql/CursorModel.h"
 
@@ -62,9 +64,7 @@ void PanelList::setDataSource(CursorModel* dataSource, const QString& titleField
     m_model = new CursorModel(dataSource->cursor(), this);
     m_model->setColumns({titleField, lineField});
     setModel(m_model);
-    connect(m_model, &CursorModel::currentRowChanged, this, &PanelList::followCursor);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &PanelList::followCursor);
-    followCursor();
+    new CursorViewLink(this, m_model);
 }
 
 void PanelList::setRowCount(int rows) {
@@ -81,25 +81,3 @@ void PanelList::resizeEvent(QResizeEvent* event) {
     scheduleDelayedItemsLayout();
 }
 
-void PanelList::followCursor() {
-    if (!m_model || m_following)
-        return;
-    m_following = true;
-    const int row = m_model->currentRow();
-    if (row >= 0 && row < m_model->rowCount()) {
-        setCurrentIndex(m_model->index(row, 0));
-        scrollTo(currentIndex());
-    } else {
-        clearSelection();
-    }
-    m_following = false;
-}
-
-void PanelList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QListView::currentChanged(current, previous);
-    if (m_model && !m_following && current.isValid() && current.row() != previous.row()) {
-        m_following = true;
-        m_model->setCurrentRow(current.row());
-        m_following = false;
-    }
-}

@@ -20,12 +20,8 @@ class PanelList : public QListView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
-    void followCursor();
-
     CursorModel* m_model = nullptr;
     int m_rows = 1;
-    bool m_following = false;
 };

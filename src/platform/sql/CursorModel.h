@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Cursor.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
-
-class Cursor;
 
 // A table model over a cursor for views: one row per cursor row, one column per field (or the
 // fields chosen). The view's current row and the cursor's current row follow each other.
