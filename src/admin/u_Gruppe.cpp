@@ -368,6 +368,7 @@ void Tfrm_Gruppe::procRichterNr() {
     }
     const QVariant assignment = list.value(QStringLiteral("GR_id"));
     Table& assignments = m_dm.tbl_Gruppe_Richter;
+    assignments.refresh();  // rows inserted by statements are found too
     if (assignments.locate({kId}, {assignment})) {
         assignments.edit();
         assignments.setValue(QStringLiteral("Nr"), nr);

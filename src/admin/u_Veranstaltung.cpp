@@ -449,6 +449,7 @@ void Tfrm_Veranstaltung::procRichterSuchen() {
         const int event = eventId();
         const int nr = m_dm.funcMaxRichterNr(event) + 1;
         Table& assignments = m_dm.tbl_Veranstaltung_Richter;
+        assignments.refresh();  // rows inserted by statements are found too
         if (assignments.locate({QStringLiteral("Veranstaltung_id"), QStringLiteral("Richter_id")},
                                {event, dialog.iRichterId})) {
             Dialogs::information(this,
@@ -491,6 +492,7 @@ void Tfrm_Veranstaltung::procRichterBearbeiten() {
         return;
     const int judge = list.value(kId).toInt();
     Table& judges = m_dm.tbl_Richter;
+    judges.refresh();
     if (!judges.locate({kId}, {judge}))
         return;
     const int event = eventId();
@@ -513,6 +515,7 @@ void Tfrm_Veranstaltung::procRichterBearbeiten() {
             judges.setValue(QStringLiteral("Verein_id"), dialog.selectedVereinId());
             judges.post();
             Table& assignments = m_dm.tbl_Veranstaltung_Richter;
+            assignments.refresh();
             if (assignments.locate({QStringLiteral("Veranstaltung_id"), QStringLiteral("Richter_id")},
                                    {event, judge})) {
                 assignments.edit();
@@ -553,6 +556,7 @@ void Tfrm_Veranstaltung::procVereinSuchen() {
     if (dialog.exec() == QDialog::Accepted && dialog.iVereinId >= 0) {
         const int event = eventId();
         Table& registrations = m_dm.tbl_Veranstaltung_Verein;
+        registrations.refresh();  // rows inserted by statements are found too
         if (registrations.locate({QStringLiteral("Veranstaltung_id"), QStringLiteral("Verein_id")},
                                  {event, dialog.iVereinId})) {
             Dialogs::information(this, QStringLiteral("Der Verein ist der Veranstaltung schon zugewiesen."));
@@ -591,6 +595,7 @@ void Tfrm_Veranstaltung::procVereinBearbeiten() {
         return;
     const int club = list.value(kId).toInt();
     Table& clubs = m_dm.tbl_Verein;
+    clubs.refresh();
     if (!clubs.locate({kId}, {club}))
         return;
     clubs.edit();
