@@ -181,6 +181,7 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     m_binder->bind(cbx_Auswertung, QStringLiteral("Auswertung"));
     m_binder->bind(static_cast<QDoubleSpinBox*>(edt_Grundbeitrag), QStringLiteral("Grundbeitrag"));
     m_binder->bind(static_cast<QDoubleSpinBox*>(edt_Grundbeitrag1), QStringLiteral("Grundbeitrag1"));
+    m_binder->bind(cbx_Veranstalter, QStringLiteral("Verein_id"));
     m_binder->bind(edt_Bankverbindung, QStringLiteral("Bankverbindung"));
     m_binder->bind(edt_Zahlungstermin, QStringLiteral("Zahlungstermin"));
     m_binder->bind(chk_ListenMitNamen, QStringLiteral("ListenMitNamen"));

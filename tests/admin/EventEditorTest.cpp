@@ -140,6 +140,22 @@ TEST_F(EventEditorTest, DiscardingANewEventClosesTheWindowAndAnExistingOneRestor
     EXPECT_EQ(scalar("select Bezeichnung from Veranstaltung where id=1").toString(), "Gaufest");
 }
 
+TEST_F(EventEditorTest, OrganiserIsChosenFromAllClubsOrderedByName) {
+    exec("update Veranstaltung set Verein_id=3 where id=1");
+    selectEvent(1);
+    Tfrm_Veranstaltung& frm = open();
+    auto* organiser = frm.findChild<QComboBox*>("cbx_Veranstalter");
+    QStringList items;
+    for (int i = 0; i < organiser->count(); ++i) items << organiser->itemText(i);
+    EXPECT_EQ(items, QStringList({"Inzell", "GTEV Rauschberg", "Hochfellner"}));  // no name: shown by place
+    EXPECT_EQ(organiser->currentText(), "Hochfellner");
+    button("sbtn_Edit")->click();
+    organiser->setCurrentIndex(0);
+    button("sbtn_Save")->click();
+    EXPECT_EQ(scalar("select Verein_id from Veranstaltung where id=1").toInt(), 2);
+    EXPECT_EQ(organiser->currentText(), "Inzell");
+}
+
 TEST_F(EventEditorTest, NewJudgeIsProposedTheNextNumberAndAlwaysGetsANewRow) {
     int proposed = 0;
     selectEvent(2);
