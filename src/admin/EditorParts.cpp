@@ -2,6 +2,9 @@
 
 #include "ui/IconCollection.h"
 
+#include "ui/DataGrid.h"
+
+#include <QAction>
 #include <QLabel>
 #include <QToolButton>
 
@@ -26,4 +29,18 @@ QToolButton* iconButton(QWidget* parent, const char* name, const char* icon, con
     button->setIconSize(QSize(size, size));
     button->setToolTip(hint);
     return button;
+}
+
+void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToolButton* remove) {
+    const auto key = [grid](const QKeySequence& keys, std::function<void()> run) {
+        auto* action = new QAction(grid);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(action, &QAction::triggered, grid, run);
+        grid->addAction(action);
+    };
+    key(QKeySequence(Qt::Key_Return), edit);
+    key(QKeySequence(Qt::Key_Enter), edit);
+    key(QKeySequence(Qt::Key_Insert), [add] { add->click(); });
+    key(QKeySequence(Qt::Key_Delete), [remove] { remove->click(); });
 }

@@ -86,6 +86,8 @@ Tfrm_Gruppe::Tfrm_Gruppe(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     connect(sbtn_Entfernen, &QToolButton::clicked, this, &Tfrm_Gruppe::procRichterEntfernen);
     connect(sbtn_Nummern, &QToolButton::clicked, this, &Tfrm_Gruppe::procDurchnummerieren);
     connect(sbtn_Alle, &QToolButton::clicked, this, &Tfrm_Gruppe::procAlleRichter);
+    listKeys(
+        grd_Richter, [this] { procRichterNr(); }, sbtn_Suchen, sbtn_Entfernen);
 
     m_richter = new QWidget(this);
     auto* judges = new QVBoxLayout(m_richter);

@@ -38,21 +38,6 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
-// Enter, Insert and Delete on a list do what its double click and its buttons do.
-void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToolButton* remove) {
-    const auto key = [grid](const QKeySequence& keys, std::function<void()> run) {
-        auto* action = new QAction(grid);
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(action, &QAction::triggered, grid, run);
-        grid->addAction(action);
-    };
-    key(QKeySequence(Qt::Key_Return), edit);
-    key(QKeySequence(Qt::Key_Enter), edit);
-    key(QKeySequence(Qt::Key_Insert), [add] { add->click(); });
-    key(QKeySequence(Qt::Key_Delete), [remove] { remove->click(); });
-}
-
 }  // namespace
 
 Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {

@@ -204,4 +204,19 @@ TEST_F(GroupEditorTest, JudgeNumberIsAskedUntilItIsAWholeNumberAboveZero) {
     EXPECT_EQ(scalar("select Nr from Veranstaltung_Richter where Richter_id=8").toInt(), 2);
 }
 
+TEST_F(GroupEditorTest, JudgesListWorksFromTheKeyboard) {
+    exec("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (11, 7, 1), (11, 8, 2)");
+    Tfrm_Gruppe& frm = open();
+    frm.activateWindow();  // shortcuts need the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    auto* grid = frm.findChild<QWidget*>("grd_Richter");
+    grid->setFocus();
+    Dialogs::setNextAnswer(QStringLiteral("4"));
+    QTest::keyClick(grid, Qt::Key_Return);  // as a double click: the judge's number
+    EXPECT_EQ(judges(11), "Auer:2,Zeller:4");
+    Dialogs::setNextAnswer(QMessageBox::Yes);
+    QTest::keyClick(grid, Qt::Key_Delete);  // the renumbered judge is still the marked one
+    EXPECT_EQ(judges(11), "Auer:2");
+}
+
 }  // namespace
