@@ -139,6 +139,7 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     edt_Datum->setObjectName(QStringLiteral("edt_Datum"));
     auto* edt_AnzRitter = new QSpinBox(m_fields);
     edt_AnzRitter->setRange(0, 99);
+    edt_AnzRitter->setMaximumWidth(80);
     auto* cbx_Auswertung = new QComboBox(m_fields);
     cbx_Auswertung->setObjectName(QStringLiteral("cbx_Auswertung"));
     cbx_Auswertung->setEditable(true);
@@ -181,7 +182,7 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     grid->addWidget(fieldLabel(QStringLiteral("&Datum"), edt_Datum, m_fields), 3, 0);
     grid->addWidget(edt_Datum, 3, 1);
     grid->addWidget(fieldLabel(QStringLiteral("&Rittern"), edt_AnzRitter, m_fields), 3, 2);
-    grid->addWidget(edt_AnzRitter, 3, 3);
+    grid->addWidget(edt_AnzRitter, 3, 3, Qt::AlignLeft);
     grid->addWidget(fieldLabel(QStringLiteral("&Auswertung"), cbx_Auswertung, m_fields), 4, 0);
     grid->addWidget(cbx_Auswertung, 4, 1);
     grid->addWidget(fieldLabel(QStringLiteral("&Grundbeitrag"), edt_Grundbeitrag, m_fields), 5, 0);
