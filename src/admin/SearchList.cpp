@@ -37,6 +37,8 @@ void SearchList::choose() {
     int id = -1;
     if (currentId(id))
         emit chosen(id);
+    else
+        emit nothingChosen();
 }
 
 void SearchList::stepFrom(QWidget* box) {

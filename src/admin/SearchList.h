@@ -26,6 +26,8 @@ class SearchList : public QObject {
 
   signals:
     void chosen(int id);
+    // "OK" with an empty result.
+    void nothingChosen();
     void cancelled();
 
   protected:

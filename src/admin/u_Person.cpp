@@ -31,7 +31,7 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     setObjectName(QStringLiteral("frm_Person"));
     FormCreate();
     setWindowTitle(QStringLiteral("Person"));
-    resize(420, 230);
+    resize(420, 200);
 
     edt_Vorname = new QLineEdit(this);
     edt_Vorname->setObjectName(QStringLiteral("edt_Vorname"));

@@ -38,10 +38,12 @@ Tfrm_VereinSearch::Tfrm_VereinSearch(Tdm& dm, QWidget* parent) : QDialog(parent)
         iVereinId = id;
         accept();
     });
-    connect(m_list, &SearchList::cancelled, this, [this] {
-        iVereinId = -1;
-        reject();
-    });
+    // "OK" without a result is "Abbrechen".
+    for (auto signal : {&SearchList::cancelled, &SearchList::nothingChosen})
+        connect(m_list, signal, this, [this] {
+            iVereinId = -1;
+            reject();
+        });
     procSuchen();
     edt_Name->setFocus();
 }

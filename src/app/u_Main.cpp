@@ -1,8 +1,10 @@
 #include "u_Main.h"
 
+#include "admin/u_Gruppe.h"
 #include "admin/u_Nummern.h"
 #include "admin/u_Person.h"
 #include "admin/u_PersonSearch.h"
+#include "admin/u_Veranstaltung.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
@@ -147,7 +149,7 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
     copy->setObjectName(QStringLiteral("mnu_CopyEvent"));
     connect(copy, &QAction::triggered, this, &Tfrm_Main::procCopyEvent);
     grd_Veranstaltung->addAction(copy);
-    // The event editor is wired here when it lands (double-click and Enter).
+    connect(grd_Veranstaltung, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procEditEvent);
     m_centre->addWidget(grd_Veranstaltung);
     m_centre->addWidget(buildEventPanel());
     body->addWidget(m_centre, 1);
@@ -191,7 +193,7 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     layout->addStretch(1);
     layout->addWidget(sbtn_Close);
     connect(sbtn_Back, &QToolButton::clicked, this, &Tfrm_Main::procBack);
-    // The event editor is wired to sbtn_NewEvent when it lands.
+    connect(sbtn_NewEvent, &QToolButton::clicked, this, &Tfrm_Main::procNewEvent);
     connect(sbtn_Open, &QToolButton::clicked, this, &Tfrm_Main::procOpenEvent);
     connect(sbtn_Lock, &QToolButton::clicked, this, &Tfrm_Main::procLock);
     connect(sbtn_Close, &QToolButton::clicked, this, &QWidget::close);
@@ -287,6 +289,7 @@ QWidget* Tfrm_Main::buildEventPanel() {
     const auto wire = [this, toolBar](const char* name, auto action) {
         connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this, action);
     };
+    wire("sbtn_NewGroup", &Tfrm_Main::procNewGroup);
     wire("sbtn_NewParticipant", &Tfrm_Main::procNewParticipant);
     wire("sbtn_ParticipantFromList", &Tfrm_Main::procParticipantFromList);
     wire("sbtn_RemoveParticipant", &Tfrm_Main::procRemoveParticipant);
@@ -513,7 +516,45 @@ void Tfrm_Main::procCopyEvent() {
 void Tfrm_Main::procEditGroup() {
     if (eventLocked())
         return;
-    // The group editor is opened here in view mode when it lands.
+    if (!m_dm.tbl_Gruppe.isOpen() || m_dm.tbl_Gruppe.recNo() < 0)
+        return;
+    Tfrm_Gruppe editor(m_dm, this);
+    editor.procUpdateButtons(false);
+    editor.exec();
+    m_dm.tbl_Gruppe.refresh();
+}
+
+void Tfrm_Main::procNewGroup() {
+    if (eventLocked())
+        return;
+    Tfrm_Gruppe editor(m_dm, this);
+    m_dm.tbl_Gruppe.insert();
+    m_dm.tbl_Gruppe.setValue(QStringLiteral("Durchgaenge"), 1);
+    editor.exec();
+    m_dm.tbl_Gruppe.refresh();
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procNewEvent() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    Tfrm_Veranstaltung editor(m_dm, this);
+    events.insert();
+    editor.procUpdateButtons(true);
+    events.setValue(QStringLiteral("AnzRitter"), 3);
+    events.setValue(QStringLiteral("Auswertung"), QStringLiteral("Summe"));
+    events.setValue(QStringLiteral("ListenMitNamen"), false);
+    editor.exec();
+    events.refresh();
+}
+
+void Tfrm_Main::procEditEvent() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    if (!events.isOpen() || events.recNo() < 0)
+        return;
+    Tfrm_Veranstaltung editor(m_dm, this);
+    editor.procUpdateButtons(false);
+    editor.exec();
+    events.refresh();
 }
 
 void Tfrm_Main::procDeleteGroup() {
@@ -869,15 +910,21 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
     const int key = event->key();
     const bool ctrl = mods == Qt::ControlModifier;
     const bool ctrlAlt = mods == (Qt::ControlModifier | Qt::AltModifier);
-    if (ctrl && key == Qt::Key_N)
-        return !m_eventOpen;  // the event editor opens here when it lands
+    if (ctrl && key == Qt::Key_N) {
+        if (!m_eventOpen)
+            procNewEvent();
+        return !m_eventOpen;
+    }
     if (ctrl && key == Qt::Key_O) {
         if (!m_eventOpen)
             procOpenEvent();
         return true;
     }
-    if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter))
-        return !m_eventOpen;  // edits the current event when the event editor lands
+    if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!m_eventOpen)
+            procEditEvent();
+        return !m_eventOpen;
+    }
     if (ctrl && key == Qt::Key_Delete) {
         if (!grd_Veranstaltung->hasFocus() || m_eventOpen)
             return false;

@@ -38,6 +38,9 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procUpdateLockButton();
     void procDeleteEvent();
     void procCopyEvent();
+    void procNewEvent();
+    void procEditEvent();
+    void procNewGroup();
     void procEditGroup();
     void procDeleteGroup();
     void procGroupUp();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -50,8 +51,11 @@ void AdminTest::selectEvent(int id) {
 void AdminTest::onNextModal(std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    // The window that is modal now is the one that asks, not the one to answer.
+    const QPointer<QWidget> asking = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, asking] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != asking && modal->isVisible()) {
             timer->stop();
             timer->deleteLater();
             answer(modal);

@@ -271,6 +271,11 @@ TEST_F(PersonDialogsTest, ClubSearchByBeginningOrWithVolltextByAnyPart) {
         frm.procSuchen();
         EXPECT_EQ(names(dm().qry_VereinSearch, "Vereinsname"), c.expected) << c.text << c.volltext;
     }
+    frm.show();
+    frm.edt_Name->setText("zz");
+    frm.findChild<QPushButton*>("btn_OK")->click();  // nothing found: as "Abbrechen"
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
+    EXPECT_EQ(frm.iVereinId, -1);
     frm.chk_Volltext->setChecked(false);
     frm.edt_Name->setText("in");
     frm.findChild<QPushButton*>("btn_OK")->click();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class DataGrid;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+// Pieces the event and group editors share.
+
+// The coloured bar over an area of an editor ("Preisrichter", "Vereine").
+QLabel* sectionBar(const QString& caption, QWidget* parent);
+// A flat icon button that shows its hint and can be reached with the tab key.
+QToolButton* iconButton(QWidget* parent, const char* name, const char* icon, const QString& hint,
+                        int size = 24);
+// Enter on a list does what its double click does; Insert and Delete click its add and remove buttons.
+void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToolButton* remove);
