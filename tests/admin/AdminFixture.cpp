@@ -19,23 +19,6 @@ AdminTest::~AdminTest() {
     Dialogs::stopScript();
 }
 
-void AdminTest::exec(const QString& sql) {
-    dm().Db.exec(sql);
-}
-
-QVariant AdminTest::scalar(const QString& sql) {
-    dm().qry.close();
-    dm().qry.setSql(sql);
-    dm().qry.open();
-    const QVariant value = dm().qry.valueAt(0, 0);
-    dm().qry.close();
-    return value;
-}
-
-QString AdminTest::column(const QString& sql) {
-    return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
-}
-
 void AdminTest::refresh() {
     for (Table* t :
          {&dm().tbl_Verein, &dm().tbl_Veranstaltung, &dm().tbl_Gruppe, &dm().tbl_Richter, &dm().tbl_Person,

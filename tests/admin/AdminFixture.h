@@ -13,10 +13,7 @@ class AdminTest : public ProgramFolderTest {
     AdminTest();
     ~AdminTest() override;
 
-    void exec(const QString& sql);
-    QVariant scalar(const QString& sql);
     // The values of the first column of a select, joined by ",".
-    QString column(const QString& sql);
     // Re-reads the shared tables after rows were written behind their back.
     void refresh();
     // Makes event `id` the current event.

@@ -41,16 +41,6 @@ class MainWindowTest : public ProgramFolderTest {
         m_frm.reset();
         m_frm = std::make_unique<Tfrm_Main>(dm());
     }
-    void exec(const QString& sql) { dm().Db.exec(sql); }
-    QVariant scalar(const QString& sql) {
-        dm().qry.close();
-        dm().qry.setSql(sql);
-        dm().qry.open();
-        return dm().qry.valueAt(0, 0);
-    }
-    QString column(const QString& sql) {
-        return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
-    }
     void refresh() {
         dm().tbl_Verein.refresh();
         dm().tbl_VereinVeranstalter.refresh();

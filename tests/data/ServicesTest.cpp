@@ -9,13 +9,6 @@ namespace {
 class ServicesTest : public ProgramFolderTest {
   protected:
     ServicesTest() { startDataModule(); }
-    void exec(const QString& sql) { dm().Db.exec(sql); }
-    QVariant scalar(const QString& sql) {
-        dm().qry.close();
-        dm().qry.setSql(sql);
-        dm().qry.open();
-        return dm().qry.valueAt(0, 0);
-    }
 };
 
 QByteArray encoded(const QImage& image, const char* format) {

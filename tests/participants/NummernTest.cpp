@@ -36,13 +36,6 @@ class NummernTest : public ProgramFolderTest {
         Dialogs::stopScript();
     }
 
-    void exec(const QString& sql) { dm().Db.exec(sql); }
-    QVariant scalar(const QString& sql) {
-        dm().qry.close();
-        dm().qry.setSql(sql);
-        dm().qry.open();
-        return dm().qry.valueAt(0, 0);
-    }
     void participants(const QVariantList& numbers) {
         for (int i = 0; i < numbers.size(); ++i) {
             exec(QStringLiteral("insert into Person (id, Nachname, Vorname, Verein_id) values (%1, 'Huber', "

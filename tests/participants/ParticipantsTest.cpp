@@ -49,16 +49,6 @@ class ParticipantsTest : public ProgramFolderTest {
         Dialogs::stopScript();
     }
 
-    void exec(const QString& sql) { dm().Db.exec(sql); }
-    QVariant scalar(const QString& sql) {
-        dm().qry.close();
-        dm().qry.setSql(sql);
-        dm().qry.open();
-        return dm().qry.valueAt(0, 0);
-    }
-    QString column(const QString& sql) {
-        return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
-    }
     // Participants of group 11: person ids with their start numbers, in the list's order.
     void participants(const QList<std::pair<int, QVariant>>& rows) {
         for (const auto& [person, nr] : rows)

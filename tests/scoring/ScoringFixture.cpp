@@ -9,16 +9,6 @@ void ScoringTest::SetUp() {
     startDataModule();
 }
 
-int ScoringTest::exec(const QString& sql) {
-    dm().Db.exec(sql);
-    return int(dm().Db.lastInsertId());
-}
-
-QVariant ScoringTest::scalar(const QString& sql) {
-    Statement statement(dm().Db, sql);
-    return statement.step() ? statement.value(0) : QVariant();
-}
-
 int ScoringTest::addClub(const QString& name) {
     return exec(QStringLiteral("insert into Verein (Bezeichnung) values ('%1')").arg(name));
 }

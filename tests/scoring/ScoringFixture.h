@@ -13,8 +13,6 @@ class ScoringTest : public ProgramFolderTest {
     void SetUp() override;
 
     // Runs one statement in SQLite's dialect; returns the new row's id for an insert.
-    int exec(const QString& sql);
-    QVariant scalar(const QString& sql);
     double real(const QString& sql) { return scalar(sql).toDouble(); }
 
     int addClub(const QString& name);

@@ -1,6 +1,7 @@
 #include "ProgramFolderFixture.h"
 
 #include "data/u_dm.h"
+#include "platform/sql/Statement.h"
 
 #include <QFile>
 
@@ -31,3 +32,17 @@ Tdm& ProgramFolderTest::startDataModule() {
 }
 
 void ProgramFolderTest::stopDataModule() { m_dm.reset(); }
+
+int ProgramFolderTest::exec(const QString& sql) {
+    m_dm->Db.exec(sql);
+    return int(m_dm->Db.lastInsertId());
+}
+
+QVariant ProgramFolderTest::scalar(const QString& sql) {
+    Statement statement(m_dm->Db, sql);
+    return statement.step() ? statement.value(0) : QVariant();
+}
+
+QString ProgramFolderTest::column(const QString& sql) {
+    return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
+}

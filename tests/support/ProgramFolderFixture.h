@@ -22,6 +22,11 @@ protected:
     Tdm& startDataModule();
     Tdm& dm() { return *m_dm; }
     void stopDataModule();
+    // Statements of the test itself, on the data module's connection; exec gives the last new id.
+    int exec(const QString& sql);
+    QVariant scalar(const QString& sql);
+    // The first column "x" of every row, joined by ",".
+    QString column(const QString& sql);
 
 private:
     QTemporaryDir m_dir;
