@@ -1,10 +1,11 @@
 #include "EditorParts.h"
 
+#include "ui/DataGrid.h"
 #include "ui/IconCollection.h"
 
-#include "ui/DataGrid.h"
-
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QToolButton>
 
@@ -43,4 +44,14 @@ void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToo
     key(QKeySequence(Qt::Key_Enter), edit);
     key(QKeySequence(Qt::Key_Insert), [add] { add->click(); });
     key(QKeySequence(Qt::Key_Delete), [remove] { remove->click(); });
+}
+
+QDialogButtonBox* okCancelButtons(QWidget* parent) {
+    auto* buttons = new QDialogButtonBox(parent);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btn_OK"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btn_Abbrechen"));
+    return buttons;
 }

@@ -4,11 +4,12 @@
 #include <functional>
 
 class DataGrid;
+class QDialogButtonBox;
 class QLabel;
 class QToolButton;
 class QWidget;
 
-// Pieces the event and group editors share.
+// Pieces the administration windows share.
 
 // The coloured bar over an area of an editor ("Preisrichter", "Vereine").
 QLabel* sectionBar(const QString& caption, QWidget* parent);
@@ -17,3 +18,5 @@ QToolButton* iconButton(QWidget* parent, const char* name, const char* icon, con
                         int size = 24);
 // Enter on a list does what its double click does; Insert and Delete click its add and remove buttons.
 void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToolButton* remove);
+// "OK" (the default button, "btn_OK") and "Abbrechen" ("btn_Abbrechen").
+QDialogButtonBox* okCancelButtons(QWidget* parent);

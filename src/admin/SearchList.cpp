@@ -1,5 +1,7 @@
 #include "SearchList.h"
 
+#include "EditorParts.h"
+
 #include "platform/sql/Cursor.h"
 #include "platform/sql/CursorModel.h"
 
@@ -14,12 +16,7 @@ SearchList::SearchList(QDialog& dialog, CursorModel* source, const QList<DataGri
     m_grid = new DataGrid(&dialog);
     m_grid->setObjectName(QStringLiteral("grd_Suche"));
     m_grid->setDataSource(source, columns);
-    m_buttons = new QDialogButtonBox(&dialog);
-    QPushButton* ok = m_buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btn_OK"));
-    ok->setDefault(true);
-    QPushButton* cancel = m_buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btn_Abbrechen"));
+    m_buttons = okCancelButtons(&dialog);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &SearchList::choose);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &SearchList::cancelled);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &SearchList::choose);

@@ -1,5 +1,6 @@
 #include "u_Person.h"
 
+#include "EditorParts.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "u_Verein.h"
@@ -73,12 +74,7 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     lbl_Jahrgang->setObjectName(QStringLiteral("lbl_Jahrgang"));
     lbl_Jahrgang->setBuddy(edt_Jahrgang);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btn_OK"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("btn_Abbrechen"));
+    QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lbl_Vorname, 0, 0);
@@ -97,7 +93,7 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     grid->addWidget(buttons, 6, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     tabOrder({edt_Vorname, edt_Nachname, cbx_Verein, sbtn_NeuerVerein, cbx_Geschlecht, edt_EMail,
-              edt_Jahrgang, ok});
+              edt_Jahrgang, buttons->findChild<QPushButton*>(QStringLiteral("btn_OK"))});
 
     connect(sbtn_NeuerVerein, &QToolButton::clicked, this, &Tfrm_Person::procNeuerVerein);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {

@@ -1,5 +1,6 @@
 #include "u_Verein.h"
 
+#include "EditorParts.h"
 #include "data/u_dm.h"
 #include "ui/Dialogs.h"
 #include "ui/PictureBox.h"
@@ -61,12 +62,7 @@ Tfrm_Verein::Tfrm_Verein(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     form->addRow(QStringLiteral("&Vereinsname"), edt_Bezeichnung);
     form->addRow(QStringLiteral("&Ansprechpartner"), edt_Ansprechpartner);
     form->addRow(QStringLiteral("&EMail"), edt_EMail);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btn_OK"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("btn_Abbrechen"));
+    QDialogButtonBox* buttons = okCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &Tfrm_Verein::procOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
