@@ -4,9 +4,12 @@
 #include "ui/IconCollection.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 QLabel* sectionBar(const QString& caption, QWidget* parent) {
@@ -54,4 +57,24 @@ QDialogButtonBox* okCancelButtons(QWidget* parent) {
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("btn_Abbrechen"));
     return buttons;
+}
+
+EditorBar editorBar(QDialog* dialog, const QString& editHint, const QString& saveHint,
+                    const QString& cancelHint) {
+    auto* frame = new QFrame(dialog);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(4, 2, 5 - frame->frameWidth(), 2);
+    const EditorBar bar{frame, iconButton(frame, "sbtn_Edit", "edit1", editHint, 32),
+                        iconButton(frame, "sbtn_Save", "Save", saveHint, 32),
+                        iconButton(frame, "sbtn_Cancel", "Cancel", cancelHint, 32)};
+    bar.edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    bar.save->setShortcut(QKeySequence(Qt::Key_F11));
+    QToolButton* back =
+        iconButton(frame, "sbtn_Back", "Close", QStringLiteral("Zurück zum Hauptfenster"), 32);
+    QObject::connect(back, &QToolButton::clicked, dialog, &QDialog::close);
+    for (QToolButton* b : {bar.edit, bar.save, bar.cancel}) layout->addWidget(b);
+    layout->addStretch(1);
+    layout->addWidget(back);
+    return bar;
 }

@@ -4,6 +4,8 @@
 #include <functional>
 
 class DataGrid;
+class QDialog;
+class QFrame;
 class QDialogButtonBox;
 class QLabel;
 class QToolButton;
@@ -20,3 +22,14 @@ QToolButton* iconButton(QWidget* parent, const char* name, const char* icon, con
 void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToolButton* remove);
 // "OK" (the default button, "btn_OK") and "Abbrechen" ("btn_Abbrechen").
 QDialogButtonBox* okCancelButtons(QWidget* parent);
+
+// The editors' top bar: edit (Ctrl+E), save (F11) and discard on the left, back to the main window
+// (closes the dialog) on the right.
+struct EditorBar {
+    QFrame* frame;
+    QToolButton* edit;
+    QToolButton* save;
+    QToolButton* cancel;
+};
+EditorBar editorBar(QDialog* dialog, const QString& editHint, const QString& saveHint,
+                    const QString& cancelHint);

@@ -50,23 +50,15 @@ Tfrm_Gruppe::Tfrm_Gruppe(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     resize(900, 460);
     m_binder = new RecordBinder(dm.tbl_Gruppe, this);
 
-    auto* topBar = new QFrame(this);
-    topBar->setFrameShape(QFrame::StyledPanel);
-    auto* top = new QHBoxLayout(topBar);
-    top->setContentsMargins(4, 2, 5 - topBar->frameWidth(), 2);
-    sbtn_Edit = iconButton(topBar, "sbtn_Edit", "edit1", QStringLiteral("Daten ändern Strg+E"), 32);
-    sbtn_Edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    sbtn_Save = iconButton(topBar, "sbtn_Save", "Save", QStringLiteral("Änderungen speichern F11"), 32);
-    sbtn_Save->setShortcut(QKeySequence(Qt::Key_F11));
-    sbtn_Cancel = iconButton(topBar, "sbtn_Cancel", "Cancel", QStringLiteral("Änderungen verwerfen Esc"), 32);
-    auto* sbtn_Back = iconButton(topBar, "sbtn_Back", "Close", QStringLiteral("Zurück zum Hauptfenster"), 32);
-    for (QToolButton* b : {sbtn_Edit, sbtn_Save, sbtn_Cancel}) top->addWidget(b);
-    top->addStretch(1);
-    top->addWidget(sbtn_Back);
+    const EditorBar bar =
+        editorBar(this, QStringLiteral("Daten ändern Strg+E"), QStringLiteral("Änderungen speichern F11"),
+                  QStringLiteral("Änderungen verwerfen Esc"));
+    sbtn_Edit = bar.edit;
+    sbtn_Save = bar.save;
+    sbtn_Cancel = bar.cancel;
     connect(sbtn_Edit, &QToolButton::clicked, this, &Tfrm_Gruppe::procBearbeiten);
     connect(sbtn_Save, &QToolButton::clicked, this, &Tfrm_Gruppe::procSpeichern);
     connect(sbtn_Cancel, &QToolButton::clicked, this, &Tfrm_Gruppe::procVerwerfen);
-    connect(sbtn_Back, &QToolButton::clicked, this, &QDialog::close);
 
     grd_Richter = new DataGrid(this);
     grd_Richter->setObjectName(QStringLiteral("grd_Richter"));
@@ -117,7 +109,7 @@ Tfrm_Gruppe::Tfrm_Gruppe(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(topBar);
+    root->addWidget(bar.frame);
     root->addLayout(body, 1);
     tabOrder({grd_Richter, sbtn_Suchen, sbtn_Entfernen, sbtn_Nummern, sbtn_Alle});
 }

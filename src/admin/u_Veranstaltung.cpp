@@ -47,23 +47,15 @@ Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm
     resize(1060, 700);
     m_binder = new RecordBinder(dm.tbl_Veranstaltung, this);
 
-    auto* topBar = new QFrame(this);
-    topBar->setFrameShape(QFrame::StyledPanel);
-    auto* top = new QHBoxLayout(topBar);
-    top->setContentsMargins(4, 2, 5 - topBar->frameWidth(), 2);
-    sbtn_Edit = iconButton(topBar, "sbtn_Edit", "edit1", QStringLiteral("Daten ändern"), 32);
-    sbtn_Edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    sbtn_Save = iconButton(topBar, "sbtn_Save", "Save", QStringLiteral("Änderungen speichern"), 32);
-    sbtn_Save->setShortcut(QKeySequence(Qt::Key_F11));
-    sbtn_Cancel = iconButton(topBar, "sbtn_Cancel", "Cancel", QStringLiteral("Änderungen verwerfen"), 32);
-    auto* sbtn_Back = iconButton(topBar, "sbtn_Back", "Close", QStringLiteral("Zurück zum Hauptfenster"), 32);
-    for (QToolButton* b : {sbtn_Edit, sbtn_Save, sbtn_Cancel}) top->addWidget(b);
-    top->addStretch(1);
-    top->addWidget(sbtn_Back);
+    const EditorBar bar =
+        editorBar(this, QStringLiteral("Daten ändern"), QStringLiteral("Änderungen speichern"),
+                  QStringLiteral("Änderungen verwerfen"));
+    sbtn_Edit = bar.edit;
+    sbtn_Save = bar.save;
+    sbtn_Cancel = bar.cancel;
     connect(sbtn_Edit, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procDatenAendern);
     connect(sbtn_Save, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procSpeichern);
     connect(sbtn_Cancel, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procVerwerfen);
-    connect(sbtn_Back, &QToolButton::clicked, this, &QDialog::close);
 
     auto* left = new QVBoxLayout;
     left->addWidget(sectionBar(QStringLiteral("Veranstaltung"), this));
@@ -121,7 +113,7 @@ Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(topBar);
+    root->addWidget(bar.frame);
     root->addLayout(body, 1);
 }
 
