@@ -168,6 +168,12 @@ GROUP_INFO = "[T.Plattler] · Jahrgang [T.GruppeJahrgang]"
 # ---------------------------------------------------------------- result lists
 
 
+def club_page_header(width):
+    """Each club starts a new page, named in the outline."""
+    return band("GroupHeader", 10, text(0, 1, width, 8, "[T.Verein]", "Liste"),
+                condition="T.Verein_id", startNewPage="true", outline="[T.Verein]")
+
+
 def result_cols(club=True):
     cols = [Col("Platz", 13, "[T.Platz].", "AlignCenter", "ZelleFett"),
             Col("Nr.", 11, "[T.Nr]", "AlignCenter"),
@@ -192,8 +198,7 @@ def results(title, club=True, club_pages=False, outline_groups=False):
     def bands(width):
         out = [title_band(title, width)]
         if club_pages:
-            out.append(band("GroupHeader", 10, text(0, 1, width, 8, "[T.Verein]", "Liste"),
-                            condition="T.Verein_id", startNewPage="true", outline="[T.Verein]"))
+            out.append(club_page_header(width))
         out.append(group_band(cols, "T.Gruppe_id", "[T.Gruppe]", GROUP_INFO,
                               outline="[T.Gruppe]" if outline_groups else None))
         out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T"))
@@ -223,8 +228,7 @@ def starts(title, club_pages=False, outline_groups=False, club=True, sub=None):
     def bands(width):
         out = [title_band(title, width, sub)]
         if club_pages:
-            out.append(band("GroupHeader", 10, text(0, 1, width, 8, "[T.Verein]", "Liste"),
-                            condition="T.Verein_id", startNewPage="true", outline="[T.Verein]"))
+            out.append(club_page_header(width))
         out.append(group_band(cols, "T.Gruppe_id", "[T.Gruppe]", GROUP_INFO,
                               outline="[T.Gruppe]" if outline_groups else None))
         out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T"))
