@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -165,14 +166,14 @@ QString databaseFolderSetting(const QString& programFolder) {
     const QString folder = kw.readString(QStringLiteral("Datenbank"), QStringLiteral("Pfad"), QStringLiteral("Lokal"));
     return folder.isEmpty() ? QStringLiteral("Lokal") : folder;
 }
-}  // namespace
 
-QString Tdm::databasePath() const {
-    const QString folder = databaseFolderSetting(m_programFolder);
-    if (folder == QLatin1String("Lokal"))
-        return QDir(m_programFolder).filePath(QStringLiteral("Daten/") + kDatabaseFile);
-    return endsWithSeparator(folder) ? folder + kDatabaseFile : folder + QDir::separator() + kDatabaseFile;
+QString databasePath(const QString& programFolder, const QString& folderSetting) {
+    if (folderSetting == QLatin1String("Lokal"))
+        return QDir(programFolder).filePath(QStringLiteral("Daten/") + kDatabaseFile);
+    return endsWithSeparator(folderSetting) ? folderSetting + kDatabaseFile
+                                            : folderSetting + QDir::separator() + kDatabaseFile;
 }
+}  // namespace
 
 void Tdm::createDatabase(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
@@ -180,26 +181,20 @@ void Tdm::createDatabase(const QString& path) {
         throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder)));
     Database::create(path);
     Db.open(path);
+    const auto disconnect = qScopeGuard([this] { Db.close(); });
     QFile script(QDir(m_programFolder).filePath(QStringLiteral("GenerateDb.sql")));
-    if (!script.open(QIODevice::ReadOnly)) {
-        Db.close();
+    if (!script.open(QIODevice::ReadOnly))
         throw SqlError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
                            .arg(QDir::toNativeSeparators(script.fileName()), script.errorString()));
-    }
     qry_CreateDb.setSql(QString::fromUtf8(script.readAll()));
-    try {
-        qry_CreateDb.execSql();
-    } catch (const SqlError&) {
-        Db.close();
-        throw;
-    }
-    Db.close();
+    qry_CreateDb.execSql();
 }
 
 void Tdm::DataModuleCreate() {
-    const QString path = databasePath();
+    const QString folderSetting = databaseFolderSetting(m_programFolder);
+    const QString path = databasePath(m_programFolder, folderSetting);
     // A database is only ever created at the standard location.
-    if (databaseFolderSetting(m_programFolder) == QLatin1String("Lokal") && !QFileInfo::exists(path))
+    if (folderSetting == QLatin1String("Lokal") && !QFileInfo::exists(path))
         createDatabase(path);
 
     IniFile ads(QDir(m_programFolder).filePath(QStringLiteral("ads.ini")));

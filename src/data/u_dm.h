@@ -23,8 +23,6 @@ public:
     void DataModuleDestroy();
 
     const QString& programFolder() const { return m_programFolder; }
-    // The database file in use, as worked out from "Pfad" of kw.ini.
-    QString databasePath() const;
 
     // --- connection, tables and queries ---
     Database Db;
