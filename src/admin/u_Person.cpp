@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,10 +154,7 @@ void Tfrm_Person::FormShow() {
         cbx_Geschlecht->setCurrentIndex(groupSex - 1);
     else
         cbx_Geschlecht->setCurrentIndex(
-            qBound(0,
-                   IniFile(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")))
-                       .readInteger(kSection, kKey, 0),
-                   1));
+            qBound(0, IniFile(m_dm.kwIniPath()).readInteger(kSection, kKey, 0), 1));
 }
 
 void Tfrm_Person::showEvent(QShowEvent* event) {
@@ -195,8 +191,7 @@ void Tfrm_Person::done(int result) {
     // The sex used last is the proposal of the next person; a judge has none to remember.
     if (!bRichter) {
         try {
-            IniFile(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")))
-                .writeInteger(kSection, kKey, cbx_Geschlecht->currentIndex());
+            IniFile(m_dm.kwIniPath()).writeInteger(kSection, kKey, cbx_Geschlecht->currentIndex());
         } catch (const std::runtime_error& e) {
             Dialogs::error(this, QString::fromLocal8Bit(e.what()));
         }

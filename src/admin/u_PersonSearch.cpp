@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,7 +90,7 @@ Tfrm_PersonSearch::Tfrm_PersonSearch(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(p
     });
 
     // Opening: the club of the last search, "[keiner]" for none; an unknown club selects nothing.
-    const int stored = IniFile(iniPath()).readInteger(kSection, kKey, 0);
+    const int stored = IniFile(m_dm.kwIniPath()).readInteger(kSection, kKey, 0);
     m_filling = true;
     sl << -1;
     cbx_Verein->addItem(QStringLiteral("[keiner]"));
@@ -111,10 +110,6 @@ Tfrm_PersonSearch::Tfrm_PersonSearch(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(p
     connect(cbx_Verein, &QComboBox::currentIndexChanged, this, &Tfrm_PersonSearch::clubChanged);
     procSuchen();
     edt_Name->setFocus();
-}
-
-QString Tfrm_PersonSearch::iniPath() const {
-    return QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini"));
 }
 
 void Tfrm_PersonSearch::clubChanged(int index) {
@@ -201,7 +196,7 @@ void Tfrm_PersonSearch::titleClicked(int column) {
 void Tfrm_PersonSearch::done(int result) {
     const int index = cbx_Verein->currentIndex();
     try {
-        IniFile(iniPath()).writeInteger(kSection, kKey, index >= 0 ? sl[index] : -1);
+        IniFile(m_dm.kwIniPath()).writeInteger(kSection, kKey, index >= 0 ? sl[index] : -1);
     } catch (const std::runtime_error& e) {
         Dialogs::error(this, QString::fromLocal8Bit(e.what()));
     }

@@ -42,7 +42,6 @@ class Tfrm_PersonSearch : public Tfrm_BaseForm {
   private:
     void titleClicked(int column);
     void clubChanged(int index);
-    QString iniPath() const;
 
     Tdm& m_dm;
     SearchList* m_list;

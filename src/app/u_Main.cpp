@@ -168,7 +168,7 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
 
     // FormCreate: the event list in front, then the theme of the last run.
     procBack();
-    IniFile kw(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")));
+    IniFile kw(m_dm.kwIniPath());
     sStyle = Themes::current();
     applyStyle(
         kw.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Wedgewood Light")));
@@ -880,8 +880,7 @@ void Tfrm_Main::emptyTempFolder() const {
 
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
     try {
-        IniFile(QDir(m_dm.programFolder()).filePath(QStringLiteral("kw.ini")))
-            .writeString(QStringLiteral("Style"), QStringLiteral("Last"), sStyle);
+        IniFile(m_dm.kwIniPath()).writeString(QStringLiteral("Style"), QStringLiteral("Last"), sStyle);
     } catch (const std::runtime_error& e) {
         Dialogs::error(this, QString::fromLocal8Bit(e.what()));
     }

@@ -159,10 +159,14 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
 
 Tdm::~Tdm() { DataModuleDestroy(); }
 
+QString Tdm::kwIniPath(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("kw.ini"));
+}
+
 namespace {
 // "Pfad" of kw.ini; a key without a value means the standard location as well.
 QString databaseFolderSetting(const QString& programFolder) {
-    IniFile kw(QDir(programFolder).filePath(QStringLiteral("kw.ini")));
+    IniFile kw(Tdm::kwIniPath(programFolder));
     const QString folder = kw.readString(QStringLiteral("Datenbank"), QStringLiteral("Pfad"), QStringLiteral("Lokal"));
     return folder.isEmpty() ? QStringLiteral("Lokal") : folder;
 }

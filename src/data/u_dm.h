@@ -23,6 +23,9 @@ public:
     void DataModuleDestroy();
 
     const QString& programFolder() const { return m_programFolder; }
+    // The settings file beside the program.
+    QString kwIniPath() const { return kwIniPath(m_programFolder); }
+    static QString kwIniPath(const QString& programFolder);
 
     // --- connection, tables and queries ---
     Database Db;
