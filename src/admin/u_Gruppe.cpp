@@ -201,13 +201,12 @@ void Tfrm_Gruppe::procBearbeiten() {
 
 void Tfrm_Gruppe::copyEventJudges(int group) {
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(QStringLiteral(
-                   "insert into Gruppe_Richter (Richter_id,Gruppe_id,Nr)\n"
-                   "select Richter_id,%1,Nr from Veranstaltung_Richter where Veranstaltung_id=%2 order by Nr")
-                   .arg(group)
-                   .arg(eventId()));
-    qry.execSql();
+    qry.execSql(
+        QStringLiteral(
+            "insert into Gruppe_Richter (Richter_id,Gruppe_id,Nr)\n"
+            "select Richter_id,%1,Nr from Veranstaltung_Richter where Veranstaltung_id=%2 order by Nr")
+            .arg(group)
+            .arg(eventId()));
 }
 
 void Tfrm_Gruppe::procSpeichern() {
@@ -256,7 +255,6 @@ void Tfrm_Gruppe::done(int result) {
 
 void Tfrm_Gruppe::procRichterSuchen() {
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(QStringLiteral("select Richter_id from Veranstaltung_Richter where Veranstaltung_id=%1")
                    .arg(eventId()));
     qry.open();
@@ -303,11 +301,9 @@ void Tfrm_Gruppe::procRichterEntfernen() {
         list.valueAt(row + 1 < list.recordCount() ? row + 1 : row - 1, QStringLiteral("GR_id"));
     grd_Richter->setUpdatesEnabled(false);
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(QStringLiteral("delete from Gruppe_Richter where\nRichter_id=%1\nand Gruppe_id=%2")
-                   .arg(list.value(kId).toInt())
-                   .arg(groupId()));
-    qry.execSql();
+    qry.execSql(QStringLiteral("delete from Gruppe_Richter where\nRichter_id=%1\nand Gruppe_id=%2")
+                    .arg(list.value(kId).toInt())
+                    .arg(groupId()));
     m_dm.tbl_Gruppe_Richter.refresh();
     UpdateRichter();
     if (!marked.isNull())
@@ -333,9 +329,7 @@ void Tfrm_Gruppe::procDurchnummerieren() {
                           .arg(list.valueAt(row, kId).toInt());
     grd_Richter->setUpdatesEnabled(false);
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(statements.join('\n'));
-    qry.execSql();
+    qry.execSql(statements.join('\n'));
     m_dm.tbl_Gruppe_Richter.refresh();
     UpdateRichter();
     grd_Richter->setUpdatesEnabled(true);

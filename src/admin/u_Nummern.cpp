@@ -120,9 +120,7 @@ QList<int> Tfrm_Nummern::idsInListOrder() const {
 
 void Tfrm_Nummern::storeNumbers(const QStringList& statements) {
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(statements.join('\n'));
-    qry.execSql();
+    qry.execSql(statements.join('\n'));
     m_dm.tbl_TeilnehmerNr.refresh();
 }
 
@@ -200,7 +198,6 @@ void Tfrm_Nummern::procEnterNumber(int row) {
 
 QList<int> Tfrm_Nummern::firstColumn(const QString& sql) {
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(sql);
     qry.open();
     QList<int> values;
@@ -261,9 +258,7 @@ void Tfrm_Nummern::done(int result) {
         // Rows that lost their person are of no use anywhere.
         m_dm.tbl_TeilnehmerNr.close();
         Query& qry = m_dm.qry;
-        qry.close();
-        qry.setSql(QStringLiteral("delete from Teilnehmer where COALESCE(Person_id,-1)=-1"));
-        qry.execSql();
+        qry.execSql(QStringLiteral("delete from Teilnehmer where COALESCE(Person_id,-1)=-1"));
     }
     Tfrm_BaseForm::done(result);
 }

@@ -124,7 +124,6 @@ void Tfrm_Person::fillVereine() {
             QStringLiteral(", Veranstaltung_Verein vv where v.id=vv.Verein_id\nand vv.Veranstaltung_id=%1\n")
                 .arg(currentId(m_dm.tbl_Veranstaltung));
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(sql + QStringLiteral("order by 1"));
     qry.open();
     int selected = -1;

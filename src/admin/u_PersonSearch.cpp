@@ -95,7 +95,6 @@ Tfrm_PersonSearch::Tfrm_PersonSearch(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(p
     sl << -1;
     cbx_Verein->addItem(QStringLiteral("[keiner]"));
     Query& qry = dm.qry;
-    qry.close();
     qry.setSql(
         QStringLiteral("select COALESCE(v.Bezeichnung,v.Ort) as Bezeichnung,v.id from Verein v\norder by 1"));
     qry.open();

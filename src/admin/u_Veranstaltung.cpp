@@ -372,7 +372,6 @@ void Tfrm_Veranstaltung::done(int result) {
     }
     if (const int id = eventId(); id > 0) {
         Query& qry = m_dm.qry;
-        qry.close();
         qry.setSql(
             QStringLiteral("select Count(*) from Veranstaltung_Richter where Veranstaltung_id=%1").arg(id));
         qry.open();
@@ -455,12 +454,10 @@ void Tfrm_Veranstaltung::procRichterEntfernen() {
         QMessageBox::Yes)
         return;
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(
+    qry.execSql(
         QStringLiteral("delete from Veranstaltung_Richter where\nRichter_id=%1\nand Veranstaltung_id=%2")
             .arg(judges.value(kId).toInt())
             .arg(eventId()));
-    qry.execSql();
     m_dm.tbl_Veranstaltung_Richter.refresh();
     procUpdateRichterListe();
 }
@@ -559,11 +556,10 @@ void Tfrm_Veranstaltung::procVereinEntfernen() {
         QMessageBox::Yes)
         return;
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(QStringLiteral("delete from Veranstaltung_Verein where\nVerein_id=%1\nand Veranstaltung_id=%2")
-                   .arg(list.value(kId).toInt())
-                   .arg(eventId()));
-    qry.execSql();
+    qry.execSql(
+        QStringLiteral("delete from Veranstaltung_Verein where\nVerein_id=%1\nand Veranstaltung_id=%2")
+            .arg(list.value(kId).toInt())
+            .arg(eventId()));
     m_dm.tbl_Veranstaltung_Verein.refresh();
     procUpdateVereinListe();
 }

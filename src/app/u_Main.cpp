@@ -439,17 +439,14 @@ void Tfrm_Main::procCopyEvent() {
 
     // A copy of the event row with all its columns; the engine gives it a new id.
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(QStringLiteral("select * from Veranstaltung where id=%1").arg(sourceId));
     qry.open();
     QStringList columns = qry.fieldNames();
     columns.removeIf(
         [](const QString& c) { return c.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0; });
-    qry.close();
-    qry.setSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
-                   .arg(columns.join(','))
-                   .arg(sourceId));
-    qry.execSql();
+    qry.execSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
+                    .arg(columns.join(','))
+                    .arg(sourceId));
     const qint64 newId = qry.lastAutoInc();
 
     events.refresh();
@@ -460,7 +457,6 @@ void Tfrm_Main::procCopyEvent() {
         events.post();
     }
 
-    qry.close();
     qry.setSql(QStringLiteral("select * from Gruppe where Veranstaltung_id=%1").arg(sourceId));
     qry.open();
     QStringList statements;
@@ -567,7 +563,6 @@ void Tfrm_Main::procDeleteGroup() {
         return;
     const int id = groups.value(QStringLiteral("id")).toInt();
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(QStringLiteral("select Count(*) from Teilnehmer where Gruppe_id=%1").arg(id));
     qry.open();
     if (qry.valueAt(0, 0).toInt() >= 1) {
@@ -576,9 +571,7 @@ void Tfrm_Main::procDeleteGroup() {
     }
     {
         Transaction transaction(m_dm.Db);
-        qry.close();
-        qry.setSql(QStringLiteral("delete from Gruppe_Richter where Gruppe_id=%1").arg(id));
-        qry.execSql();
+        qry.execSql(QStringLiteral("delete from Gruppe_Richter where Gruppe_id=%1").arg(id));
         groups.remove();
         transaction.commit();
     }
@@ -605,11 +598,9 @@ void Tfrm_Main::moveGroup(bool up) {
         return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toInt());
     };
     Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(
+    qry.execSql(
         QStringLiteral("update Gruppe set Sort=%1 where id=%2;\nupdate Gruppe set Sort=%3 where id=%4;")
             .arg(number(sort), number(neighbourId), number(neighbourSort), number(id)));
-    qry.execSql();
     groups.refresh();
     UpdateGruppe();
 }
@@ -638,13 +629,6 @@ bool Tfrm_Main::groupMissing() {
 void Tfrm_Main::selectParticipant(const QVariant& personId) {
     if (!personId.isNull())
         m_dm.qry_GrpTeiln.locate({QStringLiteral("id")}, {personId});
-}
-
-void Tfrm_Main::execSql(const QString& sql) {
-    Query& qry = m_dm.qry;
-    qry.close();
-    qry.setSql(sql);
-    qry.execSql();
 }
 
 namespace {
@@ -714,9 +698,10 @@ void Tfrm_Main::procParticipantFromList() {
 }
 
 void Tfrm_Main::insertParticipant(int personId) {
-    execSql(QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (%1, %2, FALSE)")
-                .arg(personId)
-                .arg(currentGroupId()));
+    m_dm.qry.execSql(
+        QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (%1, %2, FALSE)")
+            .arg(personId)
+            .arg(currentGroupId()));
 }
 
 void Tfrm_Main::procRemoveParticipant() {
@@ -727,7 +712,6 @@ void Tfrm_Main::procRemoveParticipant() {
     const QVariant person = list.value(QStringLiteral("id"));
 
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(QStringLiteral("select Nr from Teilnehmer where Gruppe_id=%1 order by 1").arg(group));
     qry.open();
     const int highest = qry.valueAt(qry.recordCount() - 1, 0).toInt();
@@ -755,7 +739,7 @@ void Tfrm_Main::procRemoveParticipant() {
                                       QStringLiteral(" entfernen (Ja) oder deaktivieren (Absage) (Nein)?"),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::No) {
-            execSql(QStringLiteral("Update Teilnehmer set Abgesagt=True\n") + where);
+            m_dm.qry.execSql(QStringLiteral("Update Teilnehmer set Abgesagt=True\n") + where);
             UpdateGruppe();
             selectParticipant(notedPerson);
             return;
@@ -766,18 +750,17 @@ void Tfrm_Main::procRemoveParticipant() {
     if (Dialogs::confirmation(this, QStringLiteral("Teilnehmer ") + name +
                                         QStringLiteral(" wirklich aus der Gruppe entfernen?")) ==
         QMessageBox::Yes) {
-        qry.close();
         qry.setSql(QStringLiteral("select id from Teilnehmer ") + where);
         qry.open();
         const QVariant id = qry.valueAt(0, 0);
         qry.close();
         if (!id.isNull())
-            execSql(QStringLiteral("delete from Teilnehmer where id=%1;\n"
-                                   "delete from Wertung where Teilnehmer_id=%1;\n"
-                                   "delete from Rittern where Teilnehmer_Rittern_id in\n"
-                                   "(select id from Teilnehmer_Rittern where Teilnehmer_id=%1);\n"
-                                   "delete from Teilnehmer_Rittern where Teilnehmer_id=%1;")
-                        .arg(id.toInt()));
+            m_dm.qry.execSql(QStringLiteral("delete from Teilnehmer where id=%1;\n"
+                                            "delete from Wertung where Teilnehmer_id=%1;\n"
+                                            "delete from Rittern where Teilnehmer_Rittern_id in\n"
+                                            "(select id from Teilnehmer_Rittern where Teilnehmer_id=%1);\n"
+                                            "delete from Teilnehmer_Rittern where Teilnehmer_id=%1;")
+                                 .arg(id.toInt()));
     }
     UpdateGruppe();
     selectParticipant(notedPerson);
@@ -790,9 +773,10 @@ void Tfrm_Main::procParticipantDoubleClick() {
     const QVariant person = list.value(QStringLiteral("id"));
     if (list.value(QStringLiteral("Abgesagt")).toBool() &&
         Dialogs::confirmation(this, QStringLiteral("Teilnehmer wieder aktiv setzen?")) == QMessageBox::Yes) {
-        execSql(QStringLiteral("Update Teilnehmer set Abgesagt=False\nwhere Gruppe_id=%1\nand Person_id=%2")
-                    .arg(currentGroupId())
-                    .arg(person.toInt()));
+        m_dm.qry.execSql(
+            QStringLiteral("Update Teilnehmer set Abgesagt=False\nwhere Gruppe_id=%1\nand Person_id=%2")
+                .arg(currentGroupId())
+                .arg(person.toInt()));
         UpdateGruppe();
         selectParticipant(person);
         return;
@@ -840,7 +824,6 @@ void Tfrm_Main::procStartNumbers() {
     list.setFilter(QStringLiteral("Gruppe_id=%1").arg(group));
     list.setIndexName(QStringLiteral("Nr"));
     Query& qry = m_dm.qry;
-    qry.close();
     qry.setSql(QStringLiteral("select Count(*) from Teilnehmer where Gruppe_id=%1").arg(group));
     qry.open();
     frm.iAnz = qry.valueAt(0, 0).toInt();

@@ -87,7 +87,6 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // Opens the person dialog on the participant's person and stores what was changed.
     void procCorrectPerson(const QVariant& personId);
     // Runs a one-off statement or batch through the scratch query.
-    void execSql(const QString& sql);
     void moveGroup(bool up);
     void FormResize();
     void emptyTempFolder() const;

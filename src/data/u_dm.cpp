@@ -34,11 +34,15 @@ const char* const kBatch2 =
     "alter table Teilnehmer add column AnzeigeAlle logical;\n"
     "Create Index Abgesagt on Teilnehmer (Abgesagt);\n";
 
-bool endsWithSeparator(const QString& folder) { return folder.endsWith('/') || folder.endsWith('\\'); }
+bool endsWithSeparator(const QString& folder) {
+    return folder.endsWith('/') || folder.endsWith('\\');
+}
 
 const char* const kGrpTeiln =
-    "select t.Nr,t.Abgesagt,p.Nachname,p.Vorname,CASE WHEN p.Geschlecht=1 THEN 'm' ELSE 'w' END as Geschlecht,\n"
-    "COALESCE(v.Bezeichnung,v.Ort) as Verein,p.id,p.Jahrgang,t.Wertung,t.WertungAlle as Alle,t.Platz,t.Rittern\n"
+    "select t.Nr,t.Abgesagt,p.Nachname,p.Vorname,CASE WHEN p.Geschlecht=1 THEN 'm' ELSE 'w' END as "
+    "Geschlecht,\n"
+    "COALESCE(v.Bezeichnung,v.Ort) as Verein,p.id,p.Jahrgang,t.Wertung,t.WertungAlle as "
+    "Alle,t.Platz,t.Rittern\n"
     "from Gruppe g, Teilnehmer t, Person p left outer join Verein v on (p.Verein_id=v.id)\n"
     "where g.id=t.Gruppe_id and t.Person_id=p.id and \n"
     "g.id=:Gruppe_id\n"
@@ -81,20 +85,25 @@ const char* const kDispGrp =
     "g.id=:Gruppe_id\n"
     "order by t.Nr";
 
-QString text(const char* sql) { return QString::fromUtf8(sql); }
+QString text(const char* sql) {
+    return QString::fromUtf8(sql);
+}
 
 // Reads an id or number; NULL reads as 0.
-int toInt(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
+int toInt(const QVariant& value) {
+    return value.isNull() ? 0 : value.toInt();
+}
 
 }  // namespace
 
 Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_programFolder(programFolder) {
     tbl_Veranstaltung.setIndexName(QStringLiteral("DATUMDESC"));
-    tbl_Veranstaltung.setFixedFields({"id", "Bezeichnung", "Untertitel", "Datum", "AnzRichter", "AnzRitter", "Ort",
-                                      "Verein_id", "Auswertung", "ListenMitNamen", "Notiz", "Grundbeitrag",
-                                      "Grundbeitrag1", "Locked", "Bankverbindung", "Zahlungstermin"});
-    tbl_Veranstaltung.addLookupField(QStringLiteral("Veranstalter"), 50, QStringLiteral("Verein_id"), &tbl_Verein,
-                                     QStringLiteral("id"), QStringLiteral("Bezeichnung"));
+    tbl_Veranstaltung.setFixedFields({"id", "Bezeichnung", "Untertitel", "Datum", "AnzRichter", "AnzRitter",
+                                      "Ort", "Verein_id", "Auswertung", "ListenMitNamen", "Notiz",
+                                      "Grundbeitrag", "Grundbeitrag1", "Locked", "Bankverbindung",
+                                      "Zahlungstermin"});
+    tbl_Veranstaltung.addLookupField(QStringLiteral("Veranstalter"), 50, QStringLiteral("Verein_id"),
+                                     &tbl_Verein, QStringLiteral("id"), QStringLiteral("Bezeichnung"));
 
     tbl_Gruppe.setIndexName(QStringLiteral("VERANSTALTUNGSORT"));
     tbl_Gruppe.setMasterLink(&tbl_Veranstaltung, QStringLiteral("id"), QStringLiteral("Veranstaltung_id"));
@@ -106,7 +115,8 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
             return;
         const QVariant event = table.value(QStringLiteral("Veranstaltung_id"));
         Query maxSort(Db);
-        maxSort.setSql(QStringLiteral("select Max(Sort)+1 from Gruppe where Veranstaltung_id=%1").arg(toInt(event)));
+        maxSort.setSql(
+            QStringLiteral("select Max(Sort)+1 from Gruppe where Veranstaltung_id=%1").arg(toInt(event)));
         maxSort.open();
         table.setValue(QStringLiteral("Sort"), toInt(maxSort.valueAt(0, 0)));
     };
@@ -121,9 +131,10 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
         if (!tbl_Person.isOpen() || person.isNull() ||
             tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("id")).isNull())
             return QVariant();
-        return QVariant(tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Nachname")).toString() +
-                        QLatin1Char(' ') +
-                        tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Vorname")).toString());
+        return QVariant(
+            tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Nachname")).toString() +
+            QLatin1Char(' ') +
+            tbl_Person.lookup(QStringLiteral("id"), person, QStringLiteral("Vorname")).toString());
     });
     tbl_TeilnehmerNr.addCalculatedField(QStringLiteral("Verein"), 50, [this](const CursorRow& row) {
         const QVariant person = row.value(QStringLiteral("Person_id"));
@@ -157,7 +168,9 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
     qry_DispGrpVorbereiten.setSql(text(kDispGrp));
 }
 
-Tdm::~Tdm() { DataModuleDestroy(); }
+Tdm::~Tdm() {
+    DataModuleDestroy();
+}
 
 QString Tdm::kwIniPath(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("kw.ini"));
@@ -167,7 +180,8 @@ namespace {
 // "Pfad" of kw.ini; a key without a value means the standard location as well.
 QString databaseFolderSetting(const QString& programFolder) {
     IniFile kw(Tdm::kwIniPath(programFolder));
-    const QString folder = kw.readString(QStringLiteral("Datenbank"), QStringLiteral("Pfad"), QStringLiteral("Lokal"));
+    const QString folder =
+        kw.readString(QStringLiteral("Datenbank"), QStringLiteral("Pfad"), QStringLiteral("Lokal"));
     return folder.isEmpty() ? QStringLiteral("Lokal") : folder;
 }
 
@@ -182,7 +196,8 @@ QString databasePath(const QString& programFolder, const QString& folderSetting)
 void Tdm::createDatabase(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder)));
+        throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                           .arg(QDir::toNativeSeparators(folder)));
     Database::create(path);
     Db.open(path);
     const auto disconnect = qScopeGuard([this] { Db.close(); });
@@ -219,13 +234,13 @@ void Tdm::DataModuleCreate() {
     if (!tbl_Rittern.hasField(QStringLiteral("Durchgang")))
         upgradeBatch1();
 
-    qry.close();
     qry.setSql(QStringLiteral("select * from Veranstaltung"));
     qry.open();
     if (!qry.hasField(QStringLiteral("Untertitel")))
         upgradeBatch2();
 
-    for (Table* table : {&tbl_Rittern, &tbl_Gruppe, &tbl_Teilnehmer, &tbl_Veranstaltung, &tbl_MailParams, &tbl_MailSent})
+    for (Table* table :
+         {&tbl_Rittern, &tbl_Gruppe, &tbl_Teilnehmer, &tbl_Veranstaltung, &tbl_MailParams, &tbl_MailSent})
         table->open();
 
     ig_scNew = 16384 + 'N';
@@ -241,8 +256,8 @@ void Tdm::backupBeforeUpgrade() {
         return;
     // Move what the write-ahead log holds into the file, so the copy has all of it.
     Db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
-    const QString backup =
-        Db.path() + QStringLiteral(".bak-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString backup = Db.path() + QStringLiteral(".bak-") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::copy(Db.path(), backup))
         throw SqlError(QStringLiteral("Vor dem Datenbank-Update konnte keine Sicherung „%1“ angelegt werden; "
                                       "die Datenbank wurde nicht verändert.")
@@ -261,7 +276,6 @@ void Tdm::upgradeBatch1() {
 void Tdm::upgradeBatch2() {
     tbl_Veranstaltung_Richter.close();
     tbl_Gruppe_Richter.close();
-    qry.close();
     qry.setSql(QString());
     try {
         backupBeforeUpgrade();
@@ -275,10 +289,11 @@ void Tdm::upgradeBatch2() {
 }
 
 void Tdm::DataModuleDestroy() {
-    for (Table* table : {&tbl_Veranstaltung, &tbl_Gruppe, &tbl_GruppeDisplay, &tbl_Teilnehmer, &tbl_TeilnehmerNr,
-                         &tbl_Person, &tbl_Verein, &tbl_VereinVeranstalter, &tbl_Richter, &tbl_Veranstaltung_Richter,
-                         &tbl_Veranstaltung_Verein, &tbl_Gruppe_Richter, &tbl_Wertung, &tbl_Rittern,
-                         &tbl_Teilnehmer_Rittern, &tbl_tmpMedallienspiegel, &tbl_MailParams, &tbl_MailSent})
+    for (Table* table :
+         {&tbl_Veranstaltung, &tbl_Gruppe, &tbl_GruppeDisplay, &tbl_Teilnehmer, &tbl_TeilnehmerNr,
+          &tbl_Person, &tbl_Verein, &tbl_VereinVeranstalter, &tbl_Richter, &tbl_Veranstaltung_Richter,
+          &tbl_Veranstaltung_Verein, &tbl_Gruppe_Richter, &tbl_Wertung, &tbl_Rittern, &tbl_Teilnehmer_Rittern,
+          &tbl_tmpMedallienspiegel, &tbl_MailParams, &tbl_MailSent})
         table->close();
     qry.close();
     qry_CreateDb.close();
@@ -287,38 +302,27 @@ void Tdm::DataModuleDestroy() {
 
 // --- services ---
 
-namespace {
-// The first value of a one-off select through the scratch query.
-QVariant firstValue(Query& query, const QString& sql) {
-    query.close();
-    query.setSql(sql);
-    query.open();
-    return query.valueAt(0, 0);
-}
-}  // namespace
-
 bool Tdm::funcGruppeWertungenNeu(int gruppeId) {
-    return toInt(firstValue(qry_GrpWertungDa, QStringLiteral("select Count(w.id)\n"
-                                                             "from Teilnehmer t, Wertung w\n"
-                                                             "where t.id=w.Teilnehmer_id and\n"
-                                                             "t.Gruppe_id=%1")
-                                                  .arg(gruppeId))) == 0;
+    return toInt(qry_GrpWertungDa.firstValue(QStringLiteral("select Count(w.id)\n"
+                                                            "from Teilnehmer t, Wertung w\n"
+                                                            "where t.id=w.Teilnehmer_id and\n"
+                                                            "t.Gruppe_id=%1")
+                                                 .arg(gruppeId))) == 0;
 }
 
 bool Tdm::funcMitBeitraegen(int veranstaltungId) {
-    const QVariant fees = firstValue(qry, QStringLiteral("select v.Grundbeitrag+\n"
-                                                         "(select Sum(Gebuehr) as Beitrag from Gruppe where "
-                                                         "Veranstaltung_id=v.id)\n"
-                                                         "as Beitrag from Veranstaltung v\n"
-                                                         "where v.id=%1")
-                                              .arg(veranstaltungId));
+    const QVariant fees = qry.firstValue(QStringLiteral("select v.Grundbeitrag+\n"
+                                                        "(select Sum(Gebuehr) as Beitrag from Gruppe where "
+                                                        "Veranstaltung_id=v.id)\n"
+                                                        "as Beitrag from Veranstaltung v\n"
+                                                        "where v.id=%1")
+                                             .arg(veranstaltungId));
     return (fees.isNull() ? 0.0 : fees.toDouble()) > 0.01;
 }
 
 bool Tdm::funcNichtTeilnehmer(int vereinId, int veranstaltungId) {
     // Persons without a club are left out of the list of participating clubs: a NULL there would
     // make "not in" unknown for every club.
-    qry.close();
     qry.setSql(QStringLiteral("select ve.id from Veranstaltung v, Verein ve, Veranstaltung_Verein vv\n"
                               "where v.id=vv.Veranstaltung_id and vv.Verein_id=ve.id and v.Id=%1\n"
                               "and not ve.id in\n"
@@ -333,29 +337,27 @@ bool Tdm::funcNichtTeilnehmer(int vereinId, int veranstaltungId) {
 }
 
 bool Tdm::funcRichterNrDoppelt(int veranstaltungId, int nr) {
-    return toInt(firstValue(qry, QStringLiteral("select count(*) from Veranstaltung_Richter where Nr=%1\n"
-                                                "and Veranstaltung_id=%2")
-                                     .arg(nr)
-                                     .arg(veranstaltungId))) >= 2;
+    return toInt(qry.firstValue(QStringLiteral("select count(*) from Veranstaltung_Richter where Nr=%1\n"
+                                               "and Veranstaltung_id=%2")
+                                    .arg(nr)
+                                    .arg(veranstaltungId))) >= 2;
 }
 
 int Tdm::funcMaxRichterNr(int veranstaltungId) {
-    return toInt(firstValue(qry, QStringLiteral("select Max(Nr)\n"
-                                                "from Veranstaltung_Richter\n"
-                                                "where Veranstaltung_id=%1")
-                                     .arg(veranstaltungId)));
+    return toInt(qry.firstValue(QStringLiteral("select Max(Nr)\n"
+                                               "from Veranstaltung_Richter\n"
+                                               "where Veranstaltung_id=%1")
+                                    .arg(veranstaltungId)));
 }
 
 void Tdm::procUpdateRichterNrGruppe(int veranstaltungId, int richterId, int nr) {
-    qry.close();
-    qry.setSql(QStringLiteral("update Gruppe_Richter set Nr=%1\n"
-                              "from Gruppe g\n"
-                              "where g.id=Gruppe_Richter.Gruppe_id and g.Veranstaltung_id=%2\n"
-                              "and Richter_id=%3")
-                   .arg(nr)
-                   .arg(veranstaltungId)
-                   .arg(richterId));
-    qry.execSql();
+    qry.execSql(QStringLiteral("update Gruppe_Richter set Nr=%1\n"
+                               "from Gruppe g\n"
+                               "where g.id=Gruppe_Richter.Gruppe_id and g.Veranstaltung_id=%2\n"
+                               "and Richter_id=%3")
+                    .arg(nr)
+                    .arg(veranstaltungId)
+                    .arg(richterId));
 }
 
 bool Tdm::ShowImage(Picture& picture, const QSize& size, const Cursor& dataSet, const QString& column) {

@@ -9,7 +9,6 @@ void Tdm::procAuswertung(int iGrId) {
         const int judges = funcGetAnzRichter(iGrId);
         const bool sum = sumMethod(*this, iGrId);
         const MarkSource marks = markSource(false);
-        qryAw.close();
         qryAw.setSql(QStringLiteral("select * from Teilnehmer where Gruppe_id=%1").arg(iGrId));
         qryAw.open();
         for (qryAw.first(); !qryAw.eof(); qryAw.next()) {
@@ -24,10 +23,9 @@ void Tdm::procAuswertung(int iGrId) {
             const double total = totalOfMarks(*this, marks, id);
             // The numbers go into the text with 15 significant digits: equal marks added in another
             // order give the same stored score, and ties stay ties.
-            execScript(qryUpdate,
-                       QStringLiteral("update Teilnehmer set Wertung=%1,WertungAlle=%2 where id=%3")
-                           .arg(sqlNumber(score), sqlNumber(total))
-                           .arg(id));
+            qryUpdate.execSql(QStringLiteral("update Teilnehmer set Wertung=%1,WertungAlle=%2 where id=%3")
+                                  .arg(sqlNumber(score), sqlNumber(total))
+                                  .arg(id));
         }
         qryAw.close();
         procPlaetzeEintragen(1, iGrId);
@@ -35,10 +33,10 @@ void Tdm::procAuswertung(int iGrId) {
 }
 
 void Tdm::procSetAnzeigeAlle(int iId, int iId1) {
-    execScript(qryUpdate, QStringLiteral("update Teilnehmer set AnzeigeAlle=True where id=%1;\n"
-                                         "update Teilnehmer set AnzeigeAlle=True where id=%2;")
-                              .arg(iId)
-                              .arg(iId1));
+    qryUpdate.execSql(QStringLiteral("update Teilnehmer set AnzeigeAlle=True where id=%1;\n"
+                                     "update Teilnehmer set AnzeigeAlle=True where id=%2;")
+                          .arg(iId)
+                          .arg(iId1));
 }
 
 namespace {
@@ -60,8 +58,8 @@ RankingKeys rankingKeys(const Table& participants) {
 
 void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
     runAsOneUnit(*this, [&] {
-        execScript(qryUpdate,
-                   QStringLiteral("update Teilnehmer set AnzeigeAlle=False where Gruppe_id=%1").arg(iGrId));
+        qryUpdate.execSql(
+            QStringLiteral("update Teilnehmer set AnzeigeAlle=False where Gruppe_id=%1").arg(iGrId));
         const int judges = funcGetAnzRichter(iGrId);
         const bool marksNeighbours = judges == 6 || judges == 7;
 
@@ -114,7 +112,7 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
                                   "where id=%1 and exists "
                                   "(select 1 from Teilnehmer_Rittern tr where tr.Teilnehmer_id=%1);\n")
                                   .arg(participant);
-                execScript(qryUpdate, script);
+                qryUpdate.execSql(script);
             }
             previousPlace = place;
             previousTieBreak = tieBreak;

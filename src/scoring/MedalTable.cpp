@@ -5,12 +5,11 @@
 
 void Tdm::procMedallienspiegel() {
     runAsOneUnit(*this, [&] {
-        execScript(qryUpdate, QStringLiteral("delete from tmpMedallienspiegel"));
+        qryUpdate.execSql(QStringLiteral("delete from tmpMedallienspiegel"));
         if (!tbl_Veranstaltung.isOpen() || tbl_Veranstaltung.recNo() < 0)
             return;
         const int event = tbl_Veranstaltung.value(QStringLiteral("id")).toInt();
 
-        qryAw.close();
         qryAw.setSql(QStringLiteral("select ve1.id as Verein_id\n"
                                     "from Gruppe g, Veranstaltung v, Teilnehmer t,Person p,Verein ve1\n"
                                     "where g.Veranstaltung_id=v.id and g.id=t.Gruppe_id and\n"
@@ -26,7 +25,7 @@ void Tdm::procMedallienspiegel() {
         qryAw.close();
         if (script.isEmpty())
             return;
-        execScript(qryUpdate, script);
+        qryUpdate.execSql(script);
 
         // Every club counts, whether or not the event names an organising club. Only places 1 to 3
         // are medals (a place 0 would name no column).
@@ -66,6 +65,6 @@ void Tdm::procMedallienspiegel() {
         }
         qryAw.close();
         if (!script.isEmpty())
-            execScript(qryUpdate, script);
+            qryUpdate.execSql(script);
     });
 }

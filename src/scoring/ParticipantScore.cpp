@@ -50,8 +50,8 @@ std::vector<SlotMarks> slotMarks(Query& marks, const MarkSource& source, int iId
 }  // namespace
 
 int Tdm::funcGetAnzRichter(int iGrpId) {
-    return selectValue(qry,
-                       QStringLiteral("select Count(*) from Gruppe_Richter where Gruppe_id=%1").arg(iGrpId))
+    return qry
+        .firstValue(QStringLiteral("select Count(*) from Gruppe_Richter where Gruppe_id=%1").arg(iGrpId))
         .toInt();
 }
 
@@ -85,7 +85,7 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
         script += QStringLiteral("update %1 set gewertet=%2 where %3;\n")
                       .arg(source.table, result.counts[s] ? QStringLiteral("True") : QStringLiteral("False"),
                            s < int(units.size()) ? units[s].rows : QStringLiteral("id=0"));
-    execScript(qryGau, script);
+    qryGau.execSql(script);
     transaction.commit();
     return result.score;
 }
@@ -93,8 +93,7 @@ double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
 double Tdm::funcPunkteWertung6(int iId, bool bRittern) {
     const MarkSource source = markSource(bRittern);
     Transaction transaction(Db);
-    execScript(
-        qryGau,
+    qryGau.execSql(
         QStringLiteral("update %1 set gewertet=True where %2=%3;").arg(source.table, source.key).arg(iId));
     qryGau.setSql(
         QStringLiteral("select Richter_id as id,COALESCE(SUM(Wertung),0) as Wertung from %1 where %2=%3 "
@@ -113,7 +112,7 @@ double Tdm::funcPunkteWertung6(int iId, bool bRittern) {
             script += QStringLiteral("update %1 set gewertet=False where %2 and %3=%4;\n")
                           .arg(source.table, judgeCondition(judge), source.key)
                           .arg(iId);
-        execScript(qryGau, script);
+        qryGau.execSql(script);
     }
     qryGau.close();
     transaction.commit();

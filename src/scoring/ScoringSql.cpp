@@ -8,21 +8,6 @@ MarkSource markSource(bool bRittern) {
                     : MarkSource{QStringLiteral("Wertung"), QStringLiteral("Teilnehmer_id")};
 }
 
-QVariant selectValue(Query& query, const QString& sql) {
-    query.close();
-    query.setSql(sql);
-    query.open();
-    const QVariant value = query.isEmpty() ? QVariant() : query.valueAt(0, 0);
-    query.close();
-    return value;
-}
-
-void execScript(Query& query, const QString& sql) {
-    query.close();
-    query.setSql(sql);
-    query.execSql();
-}
-
 namespace {
 // Char columns are padded with blanks; the padding is not part of the text.
 QString withoutPadding(QString text) {
@@ -32,7 +17,6 @@ QString withoutPadding(QString text) {
 }  // namespace
 
 bool sumMethod(Tdm& dm, int iGrId) {
-    dm.qry.close();
     dm.qry.setSql(QStringLiteral("select v.Auswertung from Gruppe g, Veranstaltung v "
                                  "where g.Veranstaltung_id=v.id and g.id=%1")
                       .arg(iGrId));
@@ -49,8 +33,8 @@ bool sumMethod(Tdm& dm, int iGrId) {
 double methodScore(Tdm& dm, const MarkSource& source, int iId, bool sum) {
     const QString first = sum ? QStringLiteral("select COALESCE(SUM(Wertung),0)")
                               : QStringLiteral("select COALESCE(ROUND(AVG(Wertung),1),0)");
-    return selectValue(dm.qry,
-                       first + QStringLiteral("\nfrom %1 where %2=%3").arg(source.table, source.key).arg(iId))
+    return dm.qry
+        .firstValue(first + QStringLiteral("\nfrom %1 where %2=%3").arg(source.table, source.key).arg(iId))
         .toDouble();
 }
 

@@ -4,7 +4,6 @@
 #include <QVariant>
 #include <functional>
 
-class Query;
 class Tdm;
 
 // Where the marks of a participant (`Wertung` by `Teilnehmer_id`) or of a tie-break entry
@@ -14,11 +13,6 @@ struct MarkSource {
     QString key;
 };
 MarkSource markSource(bool bRittern);
-
-// The first column of the first row of a select on the query object (NULL when there is no row).
-QVariant selectValue(Query& query, const QString& sql);
-// Runs a script of statements closed by ";" on the query object.
-void execScript(Query& query, const QString& sql);
 
 // True when the group's event evaluates by "Summe" (exactly that text, case-sensitive); every other
 // method averages. A group without an event follows the data module's current event.

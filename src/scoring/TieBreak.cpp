@@ -34,9 +34,9 @@ std::vector<int> carriedPositions(const std::vector<double>& results) {
 void Tdm::procAuswertenRittern(int iTeilnehmer_Rittern_id) {
     runAsOneUnit(*this, [&] {
         const int group =
-            selectValue(qry, QStringLiteral("select t.Gruppe_id from Teilnehmer_Rittern tr, Teilnehmer t "
-                                            "where tr.Teilnehmer_id=t.id and tr.id=%1")
-                                 .arg(iTeilnehmer_Rittern_id))
+            qry.firstValue(QStringLiteral("select t.Gruppe_id from Teilnehmer_Rittern tr, Teilnehmer t "
+                                          "where tr.Teilnehmer_id=t.id and tr.id=%1")
+                               .arg(iTeilnehmer_Rittern_id))
                 .toInt();
         const int judges = funcGetAnzRichter(group);
         double result;
@@ -49,16 +49,15 @@ void Tdm::procAuswertenRittern(int iTeilnehmer_Rittern_id) {
             result = methodScore(*this, markSource(true), iTeilnehmer_Rittern_id, sumMethod(*this, group));
             total = result;
         }
-        execScript(qryUpdate,
-                   QStringLiteral("update Teilnehmer_Rittern set Wertung = %1, WertungAlle=%2 where id=%3")
-                       .arg(sqlNumber(result), sqlNumber(total))
-                       .arg(iTeilnehmer_Rittern_id));
+        qryUpdate.execSql(
+            QStringLiteral("update Teilnehmer_Rittern set Wertung = %1, WertungAlle=%2 where id=%3")
+                .arg(sqlNumber(result), sqlNumber(total))
+                .arg(iTeilnehmer_Rittern_id));
     });
 }
 
 std::vector<int> TieBreak::tiedPlaces(int iGrId, int iAnzRitter) {
     Query& q = m_dm.qryAw;
-    q.close();
     q.setSql(QStringLiteral("select Platz,Count(id) from Teilnehmer where Gruppe_id=%1 and Platz<=%2 "
                             "group by Platz having Count(id)>1 order by Platz")
                  .arg(iGrId)
@@ -116,7 +115,6 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
     runAsOneUnit(m_dm, [&] {
         // Best first, equal participants next to each other (the ranking order).
         Query& q = m_dm.qryAw;
-        q.close();
         q.setSql(QStringLiteral("select * from Teilnehmer\nwhere Gruppe_id=%1\n"
                                 "order by Wertung desc,WertungAlle desc,Rittern desc,id")
                      .arg(iGrId));
@@ -156,17 +154,17 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
                               .arg(all[index].place)
                               .arg(all[index].participantId);
             }
-            execScript(m_dm.qryUpdate, script);
+            m_dm.qryUpdate.execSql(script);
             analysis.completedFrom = place + 1;
             m_dm.procPlaetzeEintragen(analysis.completedFrom, iGrId);
         }
 
-        analysis.hasEntries =
-            selectValue(m_dm.qry, QStringLiteral("select Count(r.id) from Teilnehmer_Rittern r, "
-                                                 "Teilnehmer t where r.Teilnehmer_id=t.id and "
-                                                 "t.Gruppe_id=%1")
-                                      .arg(iGrId))
-                .toInt() > 0;
+        analysis.hasEntries = m_dm.qry
+                                  .firstValue(QStringLiteral("select Count(r.id) from Teilnehmer_Rittern r, "
+                                                             "Teilnehmer t where r.Teilnehmer_id=t.id and "
+                                                             "t.Gruppe_id=%1")
+                                                  .arg(iGrId))
+                                  .toInt() > 0;
         if (iAnzRitter <= 0)
             return;
         analysis.places = tiedPlaces(iGrId, iAnzRitter);
@@ -187,7 +185,6 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
 
 std::vector<RepetitionEntry> TieBreak::repetitionEntries(int iGrId, int iPlatz, int iWiederholung) {
     Query& q = m_dm.qryAw;
-    q.close();
     q.setSql(
         QStringLiteral("select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
                        "from Teilnehmer_Rittern r, Teilnehmer t "
@@ -208,8 +205,7 @@ std::vector<RepetitionEntry> TieBreak::repetitionEntries(int iGrId, int iPlatz, 
 }
 
 int TieBreak::createEntry(int iGrId, int participantId, int iPlatz, int iWiederholung) {
-    execScript(
-        m_dm.qryUpdate,
+    m_dm.qryUpdate.execSql(
         QStringLiteral("insert into Teilnehmer_Rittern (Teilnehmer_id,Platz,Wiederholung) values (%1,%2,%3)")
             .arg(participantId)
             .arg(iPlatz)
@@ -217,10 +213,8 @@ int TieBreak::createEntry(int iGrId, int participantId, int iPlatz, int iWiederh
     const int entryId = int(m_dm.qryUpdate.lastAutoInc());
 
     const int rounds =
-        selectValue(m_dm.qry, QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGrId))
-            .toInt();
+        m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGrId)).toInt();
     Query& judges = m_dm.qryAw;
-    judges.close();
     judges.setSql(QStringLiteral("select Richter_id from Gruppe_Richter where Gruppe_id=%1").arg(iGrId));
     judges.open();
     QString script;
@@ -234,7 +228,7 @@ int TieBreak::createEntry(int iGrId, int participantId, int iPlatz, int iWiederh
                     .arg(round);
     judges.close();
     if (!script.isEmpty())
-        execScript(m_dm.qryUpdate, script);
+        m_dm.qryUpdate.execSql(script);
     return entryId;
 }
 
@@ -244,7 +238,6 @@ RepetitionDecision TieBreak::decideRepetition(int iGrId, int iPlatz, int iWieder
         return decision;
     runAsOneUnit(m_dm, [&] {
         Query& q = m_dm.qryAw;
-        q.close();
         q.setSql(QStringLiteral("select r.Platz,r.id,SUM(r.Wertung) as Wertung,r.Teilnehmer_id\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id and r.Wertung>0\n"
@@ -294,7 +287,6 @@ void TieBreak::storeTieBreakValues(int iGrId, int iPlatz) {
         const QString value = sumMethod(m_dm, iGrId) ? QStringLiteral("SUM(r.Wertung)")
                                                      : QStringLiteral("Round(AVG(r.Wertung),1)");
         Query& q = m_dm.qryAw;
-        q.close();
         q.setSql(QStringLiteral("select Teilnehmer_id,%1 as Wertung\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
@@ -311,6 +303,6 @@ void TieBreak::storeTieBreakValues(int iGrId, int iPlatz) {
                               .arg(q.valueAt(row, 0).toInt());
         q.close();
         if (!script.isEmpty())
-            execScript(m_dm.qryUpdate, script);
+            m_dm.qryUpdate.execSql(script);
     });
 }

@@ -12,7 +12,9 @@ void Query::setSql(const QString& sql) {
     m_sql = sql;
 }
 
-void Query::setParam(const QString& name, const QVariant& value) { m_params.insert(name, value); }
+void Query::setParam(const QString& name, const QVariant& value) {
+    m_params.insert(name, value);
+}
 
 void Query::open() {
     if (isOpen())
@@ -22,13 +24,11 @@ void Query::open() {
         if (!name.isEmpty())
             statement.bind(name, m_params.value(name));
     m_fieldNames.clear();
-    for (int i = 0; i < statement.columnCount(); ++i)
-        m_fieldNames << statement.columnName(i);
+    for (int i = 0; i < statement.columnCount(); ++i) m_fieldNames << statement.columnName(i);
     m_rows.clear();
     while (statement.step()) {
         QVector<QVariant> values(statement.columnCount());
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = statement.value(i);
+        for (int i = 0; i < values.size(); ++i) values[i] = statement.value(i);
         m_rows.push_back(std::move(values));
     }
     setState(State::Browse);
@@ -53,4 +53,15 @@ void Query::execSql() {
         close();
     ScriptRunner::run(m_db, m_sql, m_params);
     m_lastAutoInc = m_db.lastInsertId();
+}
+
+void Query::execSql(const QString& sql) {
+    setSql(sql);
+    execSql();
+}
+
+QVariant Query::firstValue(const QString& sql) {
+    setSql(sql);
+    open();
+    return valueAt(0, 0);
 }

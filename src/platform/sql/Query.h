@@ -10,7 +10,7 @@ class Database;
 // execSql() runs the text as a script of statements closed by ";", all of them or none.
 class Query : public Cursor {
     Q_OBJECT
-public:
+  public:
     explicit Query(Database& db, QObject* parent = nullptr);
 
     void setSql(const QString& sql);
@@ -23,14 +23,18 @@ public:
     // Runs the query again and stays on the same row number where it still exists.
     void refresh();
     void execSql();
+    // Replaces the text and runs it: the one-off statements of the scratch query.
+    void execSql(const QString& sql);
+    // Replaces the text, opens it and gives the first column of the first row (NULL without rows).
+    QVariant firstValue(const QString& sql);
     qint64 lastAutoInc() const { return m_lastAutoInc; }
 
-protected:
+  protected:
     int rowCount() const override { return int(m_rows.size()); }
     QStringList storedFieldNames() const override { return m_fieldNames; }
     QVariant storedValue(int row, int field) const override { return m_rows[row].value(field); }
 
-private:
+  private:
     Database& m_db;
     QString m_sql;
     QVariantMap m_params;
