@@ -12,6 +12,7 @@ packages=(
   sqlite3
   poppler-utils xvfb xauth
   libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 unzip
+  qt6-charts-dev libcurl4-openssl-dev libssl-dev openssl python3-aiosmtpd
 )
 
 missing=()
