@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-l10n-tools
-  libqt6svg6-dev qt6-image-formats-plugins
+  qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev
   libgtest-dev libbenchmark-dev
   sqlite3
