@@ -144,6 +144,8 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
         return DataGrid::RowStyle{m_dm.tbl_Veranstaltung.valueAt(row, QStringLiteral("Locked")).toBool(),
                                   false};
     });
+    grd_Veranstaltung->setPlaceholderText(
+        QStringLiteral("Noch keine Veranstaltung – mit Strg+N eine neue anlegen."));
     grd_Veranstaltung->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction(QStringLiteral("Veranstaltung mit Gruppen kopieren..."), grd_Veranstaltung);
     copy->setObjectName(QStringLiteral("mnu_CopyEvent"));
@@ -201,6 +203,7 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     m_styleMenu = new QMenu(this);
     m_styleMenu->setObjectName(QStringLiteral("mnu_Style"));
     connect(m_styleMenu, &QMenu::triggered, this, &Tfrm_Main::mnu_StyleClick);
+    bar->setToolTip(QStringLiteral("Rechtsklick: Farbschema wählen"));
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this,
             [this, bar](const QPoint& pos) { m_styleMenu->popup(bar->mapToGlobal(pos)); });
@@ -683,6 +686,9 @@ void Tfrm_Main::procNewParticipant() {
         }
         insertParticipant(person.toInt());
         transaction.commit();
+        UpdateGruppe();
+        selectParticipant(person);
+        return;
     }
     UpdateGruppe();
 }
@@ -695,6 +701,8 @@ void Tfrm_Main::procParticipantFromList() {
     if (frm.bOK)
         insertParticipant(frm.iPersonId);
     UpdateGruppe();
+    if (frm.bOK)
+        selectParticipant(frm.iPersonId);
 }
 
 void Tfrm_Main::insertParticipant(int personId) {

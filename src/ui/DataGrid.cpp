@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -114,7 +115,6 @@ QString DataGrid::displayText(int row, const QString& field) const {
     return {};
 }
 
-
 void DataGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumns();
@@ -139,4 +139,19 @@ void DataGrid::fitColumns() {
         setColumnWidth(c, qMax(width, 20));
         used += width;
     }
+}
+
+void DataGrid::setPlaceholderText(const QString& text) {
+    m_placeholder = text;
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (m_placeholder.isEmpty() || (model() && model()->rowCount() > 0))
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_placeholder);
 }
