@@ -6,6 +6,7 @@
 #include "admin/u_PersonSearch.h"
 #include "admin/u_Veranstaltung.h"
 #include "data/u_dm.h"
+#include "entry/u_WertungGruppe.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
@@ -294,6 +295,7 @@ QWidget* Tfrm_Main::buildEventPanel() {
     wire("sbtn_ParticipantFromList", &Tfrm_Main::procParticipantFromList);
     wire("sbtn_RemoveParticipant", &Tfrm_Main::procRemoveParticipant);
     wire("sbtn_StartNumbers", &Tfrm_Main::procStartNumbers);
+    wire("sbtn_ScoreEntry", &Tfrm_Main::procScoreEntry);
     wire("sbtn_PrintStartList", [this] { m_printActions->printStartList(); });
     wire("sbtn_GroupResult", [this] { m_printActions->printGroupResult(); });
     wire("sbtn_OverallResult", [this] { m_printActions->printOverallResult(); });
@@ -829,6 +831,13 @@ void Tfrm_Main::procStartNumbers() {
     frm.iAnz = qry.valueAt(0, 0).toInt();
     qry.close();
     frm.exec();
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procScoreEntry() {
+    if (!m_eventOpen)
+        return;
+    Tfrm_WertungGruppe::enterScores(m_dm, *frxReport1, currentGroupId(), this);
     UpdateGruppe();
 }
 
