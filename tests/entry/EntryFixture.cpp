@@ -30,7 +30,6 @@ void EntryTest::build(int judges, int count, int rounds, int anzRitter) {
     for (int nr = 1; nr <= count; ++nr) dancers.push_back(addParticipant(group, nr));
     selectEvent(event);
     m_main = std::make_unique<Tfrm_Main>(dm());
-    m_main->show();
     m_main->procOpenEvent();
 }
 
