@@ -230,4 +230,42 @@ TEST_F(ScoreEntryTest, ALockedEventShowsMarksButTakesNoneAndIsStillEvaluated) {
     EXPECT_EQ(places(), "1:1,2:2");
 }
 
+TEST_F(ScoreEntryTest, ASevenJudgeGroupIsEnteredByKeyboardAlone) {
+    build(7, 4);
+    exec(QString("update Teilnehmer set Abgesagt=1 where id=%1").arg(dancers[3]));
+    // Each row: one dancer's marks from judge 1 to 7, as typed from the paper sheets.
+    const std::vector<QStringList> sheets{{"8", "8,5", "9", "9.0", "9,5", "9.5", "10"},
+                                          {"6", "8,5", "8,5", "9", "9,5", "9,5", "9,8"},
+                                          {"8,5", "8,5", "8,5", "9", "9,5", "9,5", "10"}};
+    Dialogs::setNextAnswer(QMessageBox::Yes);
+    onNextModal([&](QWidget* w) {
+        auto* judges = child<QWidget>(w, "DBCtrlGrid1");
+        for (int judge = 0; judge < 7; ++judge) {
+            // A closed entry window leaves no window active.
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            judges->setFocus();
+            QTest::keyClick(judges, Qt::Key_Home);
+            for (int down = 0; down < judge; ++down) QTest::keyClick(judges, Qt::Key_Down);
+            onNextModal([&, judge](QWidget* entry) {
+                EXPECT_EQ(text(entry, "Panel1"), QString("%1 Richter %1").arg(judge + 1));
+                for (const QStringList& sheet : sheets) typeMark(entry, sheet[judge]);
+                QTest::keyClick(entry->focusWidget(), Qt::Key_Enter);  // withdrawn: OK stores 0
+                EXPECT_FALSE(entry->isVisible());
+            });
+            QTest::keyClick(w, judge % 2 ? Qt::Key_Asterisk : Qt::Key_E,
+                            judge % 2 ? Qt::NoModifier : Qt::ControlModifier);
+        }
+        EXPECT_EQ(shownNumbers(), QStringList({"1", "3", "2", "4"}));  // judge 7's marks, best first
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    main().procScoreEntry();
+    EXPECT_EQ(Dialogs::texts(), QStringList{kClosingQuestion});
+    EXPECT_EQ(places(), "1:1,2:3,3:2,4:4");
+    EXPECT_EQ(score(dancers[0]), 37.0);
+    EXPECT_EQ(score(dancers[1]), 35.5);
+    EXPECT_EQ(score(dancers[2]), 36.5);
+    EXPECT_EQ(dm().qry_GrpTeiln.valueAt(0, "Platz").toInt(), 1);  // the main window shows the places
+}
+
 }  // namespace
