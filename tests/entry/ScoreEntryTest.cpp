@@ -1,12 +1,16 @@
 #include "EntryFixture.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
+#include "entry/EntryParts.h"
 #include "entry/MarkEdit.h"
 #include "entry/u_WertungEdit.h"
 #include "entry/u_WertungGruppe.h"
+#include "platform/report/widgets/ReportRunner.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -266,6 +270,44 @@ TEST_F(ScoreEntryTest, ASevenJudgeGroupIsEnteredByKeyboardAlone) {
     EXPECT_EQ(score(dancers[1]), 35.5);
     EXPECT_EQ(score(dancers[2]), 36.5);
     EXPECT_EQ(dm().qry_GrpTeiln.valueAt(0, "Platz").toInt(), 1);  // the main window shows the places
+}
+
+TEST_F(ScoreEntryTest, TheJudgesSheetIsTheNumberedOneForTheShownRound) {
+    build(2, 2, 2);
+    ASSERT_TRUE(QDir().mkpath(path("Report")));
+    for (const QString sheet : {"PreisrichterWertung.fr3", "PreisrichterWertung2.fr3"})
+        ASSERT_TRUE(QFile::copy(KW_SOURCE_DIR "/resources/Report/" + sheet, path("Report/" + sheet)));
+    Tfrm_WertungGruppe& frm = overview();
+    child<QTabBar>(&frm, "TabControl1")->setCurrentIndex(1);
+    bool previewed = false;
+    onNextModal([&](QWidget* w) {
+        previewed = true;
+        w->close();
+    });
+    child<QToolButton>(&frm, "SpeedButton8")->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(report().fileName().endsWith("/Report/PreisrichterWertung2.fr3"));
+    EXPECT_EQ(report().variable("Durchgang").toInt(), 2);
+    EXPECT_EQ(report().variable("Gruppe_id").toInt(), group);
+    EXPECT_TRUE(Dialogs::texts().isEmpty());
+
+    // Without the sheet at all, the engine's error shows and the overview stays.
+    QFile::remove(path("Report/PreisrichterWertung2.fr3"));
+    QFile::remove(path("Report/PreisrichterWertung.fr3"));
+    child<QToolButton>(&frm, "SpeedButton8")->click();
+    ASSERT_EQ(Dialogs::records().size(), 1);
+    EXPECT_EQ(Dialogs::records()[0].kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(frm.isVisible());
+}
+
+TEST(JudgeRowCount, SixPanelsOfTheDesignedHeightRoundedHalfToEven) {
+    struct Case {
+        int panel, height, ppi, rows;
+    };
+    for (const Case& c : {Case{258, 258, 96, 6}, Case{258, 300, 96, 7}, Case{258, 387, 144, 6},
+                          Case{12, 5, 96, 2}, Case{12, 7, 96, 4}, Case{258, 0, 96, 1}})
+        EXPECT_EQ(judgeRowCount(c.panel, c.height, c.ppi), c.rows)
+            << c.panel << "/" << c.height << "/" << c.ppi;
 }
 
 }  // namespace
