@@ -6,6 +6,8 @@
 #include "admin/u_PersonSearch.h"
 #include "admin/u_Veranstaltung.h"
 #include "data/u_dm.h"
+#include "entry/u_RitternGruppe.h"
+#include "entry/u_WertungGruppe.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
@@ -297,6 +299,8 @@ QWidget* Tfrm_Main::buildEventPanel() {
     wire("sbtn_ParticipantFromList", &Tfrm_Main::procParticipantFromList);
     wire("sbtn_RemoveParticipant", &Tfrm_Main::procRemoveParticipant);
     wire("sbtn_StartNumbers", &Tfrm_Main::procStartNumbers);
+    wire("sbtn_ScoreEntry", &Tfrm_Main::procScoreEntry);
+    wire("sbtn_TieBreak", &Tfrm_Main::procTieBreak);
     wire("sbtn_PrintStartList", [this] { m_printActions->printStartList(); });
     wire("sbtn_GroupResult", [this] { m_printActions->printGroupResult(); });
     wire("sbtn_OverallResult", [this] { m_printActions->printOverallResult(); });
@@ -838,6 +842,19 @@ void Tfrm_Main::procStartNumbers() {
     qry.close();
     frm.exec();
     UpdateGruppe();
+}
+
+void Tfrm_Main::procScoreEntry() {
+    if (!m_eventOpen)
+        return;
+    Tfrm_WertungGruppe::enterScores(m_dm, *frxReport1, currentGroupId(), this);
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procTieBreak() {
+    if (!m_eventOpen)
+        return;
+    Tfrm_RitternGruppe::runTieBreaks(m_dm, *frxReport1, currentGroupId(), this, [this] { UpdateGruppe(); });
 }
 
 int Tfrm_Main::groupRowCount(int listHeight, int pixelsPerInch) {

@@ -52,6 +52,9 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
     void procParticipantDoubleClick();
     void procStartNumbers();
+    // "Wertungen eingeben" and "Rittern durchführen" for the current group.
+    void procScoreEntry();
+    void procTieBreak();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }

@@ -94,6 +94,8 @@ DataGrid::RowStyle DataGrid::rowStyle(int row) const {
 QString DataGrid::formatted(const QModelIndex& index, const QVariant& value) const {
     if (value.isNull())
         return {};
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("✓") : QString();
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) {
