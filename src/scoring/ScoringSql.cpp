@@ -2,6 +2,7 @@
 
 #include "data/u_dm.h"
 #include "platform/sql/Query.h"
+#include "platform/sql/SqlError.h"
 
 MarkSource markSource(bool bRittern) {
     return bRittern ? MarkSource{QStringLiteral("Rittern"), QStringLiteral("Teilnehmer_Rittern_id")}
@@ -40,6 +41,57 @@ double methodScore(Tdm& dm, const MarkSource& source, int iId, bool sum) {
 
 double totalOfMarks(Tdm& dm, const MarkSource& source, int iId) {
     return methodScore(dm, source, iId, true);
+}
+
+std::optional<qint64> optionalId(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+std::vector<JudgeTotal> sevenJudgeTotals(const std::vector<MarkRow>& marks, const MarkSource& source,
+                                         int iId) {
+    std::vector<JudgeTotal> totals = judgeTotals(marks, true);
+    if (totals.size() > 7)
+        throw SqlError(QStringLiteral("Die Wertungen (%1 %2) stammen von mehr als sieben Preisrichtern. "
+                                      "Bei sieben Preisrichtern in der Gruppe kann so nicht gewertet werden; "
+                                      "bitte die Preisrichter der Gruppe prüfen.")
+                           .arg(source.key)
+                           .arg(iId));
+    return totals;
+}
+
+QString idList(const std::vector<qint64>& ids) {
+    QString text = QStringLiteral("id in (");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(ids[i]);
+    }
+    return text + QLatin1Char(')');
+}
+
+void writeFlags(Database& db, const MarkSource& source, const RuleOutcome& outcome) {
+    if (!outcome.counting.empty())
+        db.exec(QStringLiteral("update %1 set gewertet=True where %2")
+                    .arg(source.table, idList(outcome.counting)));
+    if (!outcome.notCounting.empty())
+        db.exec(QStringLiteral("update %1 set gewertet=False where %2")
+                    .arg(source.table, idList(outcome.notCounting)));
+}
+
+void showByPlace(Tdm& dm) {
+    Table& participants = dm.tbl_Teilnehmer;
+    const QString index = QStringLiteral("PLATZ");
+    const bool otherIndex = participants.indexName().compare(index, Qt::CaseInsensitive) != 0;
+    const bool filtered = !participants.filter().isEmpty();
+    // Each of these reloads an open table.
+    if (otherIndex)
+        participants.setIndexName(index);
+    if (filtered)
+        participants.setFilter(QString());
+    if (!otherIndex && !filtered && participants.isOpen())
+        participants.refresh();
 }
 
 void runAsOneUnit(Tdm& dm, const std::function<void()>& work) {

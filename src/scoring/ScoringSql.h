@@ -1,9 +1,12 @@
 #pragma once
 
+#include "JudgeTotals.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
 
+class Database;
 class Tdm;
 
 // Where the marks of a participant (`Wertung` by `Teilnehmer_id`) or of a tie-break entry
@@ -21,6 +24,21 @@ bool sumMethod(Tdm& dm, int iGrId);
 double methodScore(Tdm& dm, const MarkSource& source, int iId, bool sum);
 // The plain sum of all marks; 0 without marks.
 double totalOfMarks(Tdm& dm, const MarkSource& source, int iId);
+
+// A row id read from the database; empty for NULL.
+std::optional<qint64> optionalId(const QVariant& value);
+// The judges' totals for the seven-judge rule. Throws SqlError when more than seven judges gave marks:
+// the rule has seven slots.
+std::vector<JudgeTotal> sevenJudgeTotals(const std::vector<MarkRow>& marks, const MarkSource& source,
+                                         int iId);
+// Sets `gewertet` of the rule's mark rows: True for the counting ones, False for the others.
+void writeFlags(Database& db, const MarkSource& source, const RuleOutcome& outcome);
+// "id in (3,7,12)": integer ids spliced into a statement.
+QString idList(const std::vector<qint64>& ids);
+
+// Leaves the participants table object as placement leaves it: index PLATZ, no filter, showing what
+// the database holds.
+void showByPlace(Tdm& dm);
 
 // Runs the work as one transaction, or inside the one already running. When it fails, everything is
 // rolled back and the participants table is reloaded, so that it shows what the database holds.
