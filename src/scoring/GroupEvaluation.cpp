@@ -21,23 +21,20 @@ struct ParticipantMarks {
 
 // Every participant of the group with its marks, in one read.
 std::vector<ParticipantMarks> readGroupMarks(Database& db, int iGrId) {
-    Statement statement(db, QStringLiteral("select t.id,w.id,w.Richter_id,w.Wertung "
-                                           "from Teilnehmer t left join Wertung w on w.Teilnehmer_id=t.id "
-                                           "where t.Gruppe_id=?1 order by t.id,w.id"));
+    Statement statement(db, QStringLiteral("select t.id,%1 from Teilnehmer t left join Wertung w on "
+                                           "w.Teilnehmer_id=t.id where t.Gruppe_id=?1 order by t.id,w.id")
+                                .arg(markColumns(QStringLiteral("w"))));
     statement.bind(1, iGrId);
     std::vector<ParticipantMarks> participants;
     while (statement.step()) {
         const qint64 id = statement.int64(0);
         if (participants.empty() || participants.back().id != id)
             participants.push_back({id, {}, 0});
-        const QVariant row = statement.value(1);
-        if (row.isNull())
+        const MarkRow row = markRow(statement, 1);
+        if (row.id == 0)  // no marks at all
             continue;
-        const QVariant mark = statement.value(3);
-        participants.back().marks.push_back(
-            {row.toLongLong(), optionalId(statement.value(2)), mark.toDouble()});
-        if (!mark.isNull())
-            ++participants.back().given;
+        participants.back().marks.push_back(row);
+        participants.back().given += row.given ? 1 : 0;
     }
     return participants;
 }
@@ -71,9 +68,10 @@ void Tdm::procAuswertung(int iGrId) {
                     judges == 7 ? sevenJudgeOutcome(sevenJudgeTotals(p.marks, source, int(p.id)))
                                 : sixJudgeOutcome(judgeTotals(p.marks, false));
                 score = outcome.score;
-                flags.counting.insert(flags.counting.end(), outcome.counting.begin(), outcome.counting.end());
-                flags.notCounting.insert(flags.notCounting.end(), outcome.notCounting.begin(),
-                                         outcome.notCounting.end());
+                const RuleOutcome changed = changedFlags(outcome, p.marks);
+                flags.counting.insert(flags.counting.end(), changed.counting.begin(), changed.counting.end());
+                flags.notCounting.insert(flags.notCounting.end(), changed.notCounting.begin(),
+                                         changed.notCounting.end());
             } else if (!sum) {
                 score = 0.0;
                 if (p.given > 0) {
@@ -183,7 +181,6 @@ void readTieBreakOrder(Database& db, int iGrId, bool sum, std::vector<Ranked>& p
 
 void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
     runAsOneUnit(*this, [&] {
-        Db.exec(QStringLiteral("update Teilnehmer set AnzeigeAlle=False where Gruppe_id=%1").arg(iGrId));
         const int judges = funcGetAnzRichter(iGrId);
         const bool marksNeighbours = judges == 6 || judges == 7;
 
@@ -211,9 +208,13 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
                 r.placeWritten = true;
             }
         }
-        if (!equalScores.empty())
-            Db.exec(
-                QStringLiteral("update Teilnehmer set AnzeigeAlle=True where %1").arg(idList(equalScores)));
+        // The reset and the marks in one pass over the group's rows.
+        Db.exec(
+            QStringLiteral("update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2")
+                .arg(equalScores.empty()
+                         ? QStringLiteral("False")
+                         : QStringLiteral("CASE WHEN %1 THEN True ELSE False END").arg(idList(equalScores)))
+                .arg(iGrId));
 
         // Participants whom a tie-break left exactly equal (same place, same tie-break value) get the
         // total of all marks of their latest tie-break entry as tie-break value, as the lists show it.

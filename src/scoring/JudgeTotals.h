@@ -10,6 +10,8 @@ struct MarkRow {
     qint64 id = 0;
     std::optional<qint64> judge;
     double mark = 0.0;
+    bool given = false;   // not empty
+    int storedFlag = -1;  // `gewertet` as stored: 1 True, 0 False, -1 empty
 };
 
 // All marks of one judge, over every round, added up.

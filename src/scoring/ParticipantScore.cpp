@@ -9,12 +9,11 @@
 namespace {
 
 std::vector<MarkRow> readMarks(Database& db, const MarkSource& source, int iId) {
-    Statement statement(
-        db, QStringLiteral("select id,Richter_id,Wertung from %1 where %2=?1").arg(source.table, source.key));
+    Statement statement(db, QStringLiteral("select %1 from %2 m where m.%3=?1")
+                                .arg(markColumns(QStringLiteral("m")), source.table, source.key));
     statement.bind(1, iId);
     std::vector<MarkRow> marks;
-    while (statement.step())
-        marks.push_back({statement.int64(0), optionalId(statement.value(1)), statement.value(2).toDouble()});
+    while (statement.step()) marks.push_back(markRow(statement, 0));
     return marks;
 }
 
@@ -28,15 +27,17 @@ int Tdm::funcGetAnzRichter(int iGrpId) {
 
 double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
     const MarkSource source = markSource(bRittern);
-    const RuleOutcome outcome = sevenJudgeOutcome(sevenJudgeTotals(readMarks(Db, source, iId), source, iId));
-    runAsOneUnit(*this, [&] { writeFlags(Db, source, outcome); });
+    const std::vector<MarkRow> marks = readMarks(Db, source, iId);
+    const RuleOutcome outcome = sevenJudgeOutcome(sevenJudgeTotals(marks, source, iId));
+    runAsOneUnit(*this, [&] { writeFlags(Db, source, changedFlags(outcome, marks)); });
     return outcome.score;
 }
 
 double Tdm::funcPunkteWertung6(int iId, bool bRittern) {
     const MarkSource source = markSource(bRittern);
-    const RuleOutcome outcome = sixJudgeOutcome(judgeTotals(readMarks(Db, source, iId), false));
-    runAsOneUnit(*this, [&] { writeFlags(Db, source, outcome); });
+    const std::vector<MarkRow> marks = readMarks(Db, source, iId);
+    const RuleOutcome outcome = sixJudgeOutcome(judgeTotals(marks, false));
+    runAsOneUnit(*this, [&] { writeFlags(Db, source, changedFlags(outcome, marks)); });
     return outcome.score;
 }
 

@@ -3,6 +3,9 @@
 #include "data/u_dm.h"
 #include "platform/sql/Query.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/Statement.h"
+
+#include <algorithm>
 
 MarkSource markSource(bool bRittern) {
     return bRittern ? MarkSource{QStringLiteral("Rittern"), QStringLiteral("Teilnehmer_Rittern_id")}
@@ -71,6 +74,42 @@ QString idList(const std::vector<qint64>& ids) {
     return text + QLatin1Char(')');
 }
 
+QString markColumns(const QString& alias) {
+    return QStringLiteral(
+               "%1.id,%1.Richter_id is null,COALESCE(%1.Richter_id,0),%1.Wertung,"
+               "CASE WHEN %1.gewertet=1 THEN 1 WHEN %1.gewertet=0 THEN 0 ELSE -1 END")
+        .arg(alias);
+}
+
+MarkRow markRow(const Statement& statement, int c) {
+    MarkRow row;
+    row.id = statement.int64(c);
+    if (statement.int64(c + 1) == 0)
+        row.judge = statement.int64(c + 2);
+    const QVariant mark = statement.value(c + 3);
+    row.mark = mark.toDouble();
+    row.given = !mark.isNull();
+    row.storedFlag = int(statement.int64(c + 4));
+    return row;
+}
+
+RuleOutcome changedFlags(const RuleOutcome& outcome, const std::vector<MarkRow>& marks) {
+    const auto stored = [&](qint64 id) {
+        const auto row =
+            std::find_if(marks.begin(), marks.end(), [&](const MarkRow& m) { return m.id == id; });
+        return row == marks.end() ? -1 : row->storedFlag;
+    };
+    RuleOutcome changed;
+    changed.score = outcome.score;
+    for (qint64 id : outcome.counting)
+        if (stored(id) != 1)
+            changed.counting.push_back(id);
+    for (qint64 id : outcome.notCounting)
+        if (stored(id) != 0)
+            changed.notCounting.push_back(id);
+    return changed;
+}
+
 void writeFlags(Database& db, const MarkSource& source, const RuleOutcome& outcome) {
     if (!outcome.counting.empty())
         db.exec(QStringLiteral("update %1 set gewertet=True where %2")
@@ -82,16 +121,13 @@ void writeFlags(Database& db, const MarkSource& source, const RuleOutcome& outco
 
 void showByPlace(Tdm& dm) {
     Table& participants = dm.tbl_Teilnehmer;
-    const QString index = QStringLiteral("PLATZ");
-    const bool otherIndex = participants.indexName().compare(index, Qt::CaseInsensitive) != 0;
-    const bool filtered = !participants.filter().isEmpty();
-    // Each of these reloads an open table.
-    if (otherIndex)
-        participants.setIndexName(index);
-    if (filtered)
+    // Changing either reloads an open table; when both are set already, it stays as it is (it covers
+    // the participants of every event) and its rows are read anew when it is refreshed, as after any
+    // statement of the data module.
+    if (participants.indexName().compare(QStringLiteral("PLATZ"), Qt::CaseInsensitive) != 0)
+        participants.setIndexName(QStringLiteral("PLATZ"));
+    if (!participants.filter().isEmpty())
         participants.setFilter(QString());
-    if (!otherIndex && !filtered && participants.isOpen())
-        participants.refresh();
 }
 
 void runAsOneUnit(Tdm& dm, const std::function<void()>& work) {

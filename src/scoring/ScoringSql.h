@@ -7,6 +7,7 @@
 #include <functional>
 
 class Database;
+class Statement;
 class Tdm;
 
 // Where the marks of a participant (`Wertung` by `Teilnehmer_id`) or of a tie-break entry
@@ -31,13 +32,18 @@ std::optional<qint64> optionalId(const QVariant& value);
 // the rule has seven slots.
 std::vector<JudgeTotal> sevenJudgeTotals(const std::vector<MarkRow>& marks, const MarkSource& source,
                                          int iId);
-// Sets `gewertet` of the rule's mark rows: True for the counting ones, False for the others.
+// The marks read for the rules: "select <columns> from ..." gives what markRow() takes.
+QString markColumns(const QString& alias);
+MarkRow markRow(const Statement& statement, int firstColumn);
+// Sets `gewertet` of the rule's mark rows: True for the counting ones, False for the others. Rows
+// that hold the flag already are left alone.
 void writeFlags(Database& db, const MarkSource& source, const RuleOutcome& outcome);
+// Only the rows of the outcome whose stored flag differs from it.
+RuleOutcome changedFlags(const RuleOutcome& outcome, const std::vector<MarkRow>& marks);
 // "id in (3,7,12)": integer ids spliced into a statement.
 QString idList(const std::vector<qint64>& ids);
 
-// Leaves the participants table object as placement leaves it: index PLATZ, no filter, showing what
-// the database holds.
+// Leaves the participants table object as placement leaves it: on index PLATZ, without filter.
 void showByPlace(Tdm& dm);
 
 // Runs the work as one transaction, or inside the one already running. When it fails, everything is

@@ -42,7 +42,8 @@ class FailureTest : public ScoringTest {
         exec(QStringLiteral("drop trigger refuse"));
         step();
         EXPECT_NE(snapshot(), before);
-        // The participants table object shows what was stored.
+        // Refreshed, the participants table object shows what was stored.
+        participants.refresh();
         participants.first();
         const int id = participants.value(QStringLiteral("id")).toInt();
         EXPECT_EQ(participants.value(QStringLiteral("Platz")),

@@ -144,8 +144,10 @@ TEST_F(ScoringTest, ParticipantsEqualInEveryRepetitionAreOrderedByTheirLatestTie
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(a)), 40.0);
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(b)), 40.0);
     EXPECT_TRUE(scalar(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(c)).isNull());
-    // The participants table object is left unfiltered on its index PLATZ, showing the new places.
+    // The participants table object is left unfiltered on its index PLATZ.
     Table& participants = dm().tbl_Teilnehmer;
+    participants.setFilter(QStringLiteral("Gruppe_id=%1").arg(group));
+    dm().procAuswertung(group);
     EXPECT_TRUE(participants.filter().isEmpty());
     EXPECT_EQ(participants.indexName(), QStringLiteral("PLATZ"));
     ASSERT_TRUE(participants.locate({QStringLiteral("id")}, {b}));
