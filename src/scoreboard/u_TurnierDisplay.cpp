@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -91,22 +92,35 @@ QString personKey(const Cursor& cursor, int row) {
            cursor.valueAt(row, QStringLiteral("Verein")).toString();
 }
 
-// The start panel paints its picture stretched across it, or plain white without one.
+// The start panel paints its picture stretched across it, or plain white without one. The
+// stretched copy is kept until the picture or the size changes.
 class BackgroundPanel : public QWidget {
   public:
     BackgroundPanel(const QImage& image, QWidget* parent) : QWidget(parent), m_image(image) {}
+    void pictureChanged() {
+        m_stretched = QPixmap();
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        if (m_image.isNull())
+        if (m_image.isNull()) {
             painter.fillRect(rect(), Qt::white);
-        else
-            painter.drawImage(rect(), m_image);
+            return;
+        }
+        const QSize pixels = size() * devicePixelRatioF();
+        if (m_stretched.size() != pixels) {
+            m_stretched =
+                QPixmap::fromImage(m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_stretched.setDevicePixelRatio(devicePixelRatioF());
+        }
+        painter.drawPixmap(0, 0, m_stretched);
     }
 
   private:
     const QImage& m_image;
+    QPixmap m_stretched;
 };
 
 }  // namespace
@@ -223,8 +237,12 @@ void Tfrm_TurnierDisplay::buildTexts() {
         label->setObjectName(QLatin1String(spec.name));
         label->setAlignment(Qt::AlignCenter);
         QFont font;
-        font.setFamilies(
-            {QStringLiteral("Lato"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        // Lato's semi-bold face is a family of its own for the font database.
+        QStringList families = {QStringLiteral("Lato"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("DejaVu Sans")};
+        if (spec.semiBold)
+            families.prepend(QStringLiteral("Lato Semibold"));
+        font.setFamilies(families);
         font.setStyleHint(QFont::SansSerif);
         font.setWeight(spec.semiBold ? QFont::DemiBold : QFont::Bold);
         if (spec.colour == Colour::Notice) {
@@ -280,7 +298,7 @@ void Tfrm_TurnierDisplay::FormShow() {
     m_backgroundName = backgroundFile(monitor->geometry().size());
     // A missing or unreadable picture leaves the panel white.
     m_background = QImage(QDir(m_dm.programFolder()).filePath(m_backgroundName));
-    pnl_Start->update();
+    static_cast<BackgroundPanel*>(pnl_Start)->pictureChanged();
 
     procLoadControls();
     ShowPanelStart();

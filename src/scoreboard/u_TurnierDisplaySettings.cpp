@@ -8,13 +8,13 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QCloseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -65,7 +65,7 @@ Tfrm_TurnierDisplaySettings::Tfrm_TurnierDisplaySettings(Tdm& dm, QWidget* paren
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    static_cast<QFrame*>(Panel1)->setFrameShape(QFrame::StyledPanel);
+    Panel1->setFrameShape(QFrame::StyledPanel);
     auto* extended = new QGridLayout(Panel1);
     rg_Monitore = new QGroupBox(QStringLiteral(" Monitor wählen "), Panel1);
     rg_Monitore->setObjectName(QStringLiteral("rg_Monitore"));

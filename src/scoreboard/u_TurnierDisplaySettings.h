@@ -29,7 +29,7 @@ class Tfrm_TurnierDisplaySettings : public QWidget {
     QToolButton* sbtn_Next = nullptr;
     QToolButton* sbtn_Prior = nullptr;
     QToolButton* sbtn_SettingsShow = nullptr;
-    QWidget* Panel1 = nullptr;
+    QFrame* Panel1 = nullptr;
     QGroupBox* rg_Monitore = nullptr;
     QToolButton* sbtn_Monitor = nullptr;
     QFrame* pnl_ColFontStart = nullptr;
