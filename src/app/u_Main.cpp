@@ -994,7 +994,7 @@ void Tfrm_Main::procGruppe() {
         return;
     }
     Tfrm_TurnierDisplay& display = procTurnierDisplayShow();
-    display.resetGroupTexts();
+    display.procShowGroupTexts();
     display.ShowPanelGruppe();
     display.procCenterControls();
 }

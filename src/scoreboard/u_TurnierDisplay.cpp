@@ -290,7 +290,8 @@ void Tfrm_TurnierDisplay::FormShow() {
     setStartTextColour(colourFromSetting(kw.readInteger(colours, QStringLiteral("ColFontStart"), 0)));
     setGroupTextColour(colourFromSetting(kw.readInteger(colours, QStringLiteral("ColFontGruppe"), 0)));
     setGroupBackground(colourFromSetting(kw.readInteger(colours, QStringLiteral("ColGruppe"), 255)));
-    resetGroupTexts();
+    setNextVisible(true);
+    text(QStringLiteral("lbl_Ausfall"))->hide();
 
     QScreen* monitor = QGuiApplication::screenAt(geometry().center());
     if (!monitor)
@@ -494,9 +495,10 @@ void Tfrm_TurnierDisplay::setNextVisible(bool visible) {
     text(QStringLiteral("DBText6"))->setVisible(visible);
 }
 
-void Tfrm_TurnierDisplay::resetGroupTexts() {
+void Tfrm_TurnierDisplay::procShowGroupTexts() {
     setNextVisible(true);
-    text(QStringLiteral("lbl_Ausfall"))->hide();
+    const Query& next = m_dm.qry_DispGrpVorbereiten;
+    showNotice(startNumber(m_dm.qry_DispGrpAktuell), next.eof() ? 0 : startNumber(next));
 }
 
 void Tfrm_TurnierDisplay::showNotice(int a, int b) {

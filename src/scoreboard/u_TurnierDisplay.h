@@ -50,8 +50,9 @@ class Tfrm_TurnierDisplay : public QWidget {
     // place, the organiser's logo.
     void FormResize();
     void ShowPanelStart();
-    // A group just shown: its next participant visible, no notice left from the group before.
-    void resetGroupTexts();
+    // A group just shown: its next participant visible, and the notice for its first two
+    // participants rather than one left from the group before.
+    void procShowGroupTexts();
     void ShowPanelGruppe();
     void NextPart();
     void PrevPart();

@@ -149,11 +149,16 @@ TEST_F(ScoreboardTest, StepsStopAtBothEndsOfTheStartOrder) {
     EXPECT_FALSE(dm().bMonitorCreated);
 }
 
-TEST_F(ScoreboardTest, EmptyGroupAndSingleParticipant) {
+TEST_F(ScoreboardTest, EmptySingleAndGappedGroupsWhenShown) {
     const int empty = build().group(event, "Leer");
     const int single = build().group(event, "Einzel");
     build().dancer(single, 1, "Huber", "Sepp", club);
+    const int gapped = build().group(event, "Lücke");
+    for (int nr : {1, 2, 3})
+        build().dancer(gapped, nr, QStringLiteral("Maier%1").arg(nr), "Anna", club, nr == 2);
     start();
+    showGroup(gapped);
+    EXPECT_EQ(board(), "1 Maier1 Anna | 3 Maier3 Anna | 2 abgesagt");
     showGroup(empty);
     display().NextPart();
     EXPECT_EQ(board(), " |  | ");
