@@ -956,11 +956,7 @@ Tfrm_TurnierDisplay& Tfrm_Main::procTurnierDisplayShow() {
         connect(display, &Tfrm_TurnierDisplay::settingsRequested, this,
                 &Tfrm_Main::procTurnierDisplaySettingsShow);
         // Made for the hall: a new scoreboard goes straight to its monitor.
-        const QList<QScreen*> monitors = QGuiApplication::screens();
-        const int stored = IniFile(m_dm.kwIniPath())
-                               .readInteger(QStringLiteral("Monitor"), QStringLiteral("DisplayIndex"), 0);
-        display->placeOnMonitor(
-            monitors.value(Tfrm_TurnierDisplay::monitorIndex(stored, int(monitors.size()))));
+        display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
     }
     display->raise();
     return *display;
@@ -969,15 +965,12 @@ Tfrm_TurnierDisplay& Tfrm_Main::procTurnierDisplayShow() {
 void Tfrm_Main::procPresenter() {
     if (!m_eventOpen)
         return;
-    const int stored =
-        IniFile(m_dm.kwIniPath()).readInteger(QStringLiteral("Monitor"), QStringLiteral("DisplayIndex"), 0);
     procTurnierDisplayShow();
     QCoreApplication::processEvents();
     Tfrm_TurnierDisplay* display = Tfrm_TurnierDisplay::find();
     if (!display)
         return;
-    const QList<QScreen*> monitors = QGuiApplication::screens();
-    display->placeOnMonitor(monitors.value(Tfrm_TurnierDisplay::monitorIndex(stored, int(monitors.size()))));
+    display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
     display->FormShow();
     display->raise();
     display->activateWindow();

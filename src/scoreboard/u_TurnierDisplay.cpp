@@ -201,6 +201,13 @@ int Tfrm_TurnierDisplay::monitorIndex(int displayIndex, int monitorCount) {
     return displayIndex >= 0 && displayIndex < monitorCount ? displayIndex : monitorCount - 1;
 }
 
+QScreen* Tfrm_TurnierDisplay::storedMonitor(const Tdm& dm) {
+    const int stored =
+        IniFile(dm.kwIniPath()).readInteger(QStringLiteral("Monitor"), QStringLiteral("DisplayIndex"), 0);
+    const QList<QScreen*> monitors = QGuiApplication::screens();
+    return monitors.value(monitorIndex(stored, int(monitors.size())));
+}
+
 QString Tfrm_TurnierDisplay::backgroundFile(const QSize& monitor) {
     const bool wide = monitor.height() > 0 && double(monitor.width()) / monitor.height() > 1.5;
     return wide ? QStringLiteral("BackWide.jpg") : QStringLiteral("BackSmall.jpg");

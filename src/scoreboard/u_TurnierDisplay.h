@@ -29,6 +29,8 @@ class Tfrm_TurnierDisplay : public QWidget {
     // The monitor for a stored "DisplayIndex": the first with fewer than two monitors, the last
     // when the stored one is not connected.
     static int monitorIndex(int displayIndex, int monitorCount);
+    // The monitor that kw.ini's "Monitor"/"DisplayIndex" names, by that rule.
+    static QScreen* storedMonitor(const Tdm& dm);
     // "BackWide.jpg" for a monitor wider than 3:2, else "BackSmall.jpg".
     static QString backgroundFile(const QSize& monitor);
     // The start numbers between the two, "4,5,6"; empty when none lies between.
