@@ -13,6 +13,8 @@
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlText.h"
 #include "reports/PrintActions.h"
+#include "scoreboard/u_TurnierDisplay.h"
+#include "scoreboard/u_TurnierDisplaySettings.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
@@ -169,6 +171,12 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
             UpdateGruppe();
     });
     qApp->installEventFilter(this);
+    act_Presenter = new QAction(QStringLiteral("Anzeigetafel"), this);
+    act_Presenter->setObjectName(QStringLiteral("act_Presenter"));
+    connect(act_Presenter, &QAction::triggered, this, &Tfrm_Main::procPresenter);
+    act_Gruppe = new QAction(QStringLiteral("Gruppe anzeigen"), this);
+    act_Gruppe->setObjectName(QStringLiteral("act_Gruppe"));
+    connect(act_Gruppe, &QAction::triggered, this, &Tfrm_Main::procGruppe);
 
     // FormCreate: the event list in front, then the theme of the last run.
     procBack();
@@ -306,6 +314,7 @@ QWidget* Tfrm_Main::buildEventPanel() {
     wire("sbtn_OverallResult", [this] { m_printActions->printOverallResult(); });
     wire("sbtn_SpecialList", [this] { m_printActions->printSpecialList(); });
     wire("sbtn_JudgesMarks", [this] { m_printActions->printJudgesMarks(); });
+    wire("sbtn_Scoreboard", &Tfrm_Main::procScoreboardButton);
     for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
                              "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
@@ -877,7 +886,8 @@ void Tfrm_Main::resizeEvent(QResizeEvent* event) {
 void Tfrm_Main::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
     procUpdateLockButton();
-    m_dm.bMonitorCreated = false;
+    // Shown again after being minimised, the scoreboard may still be open.
+    m_dm.bMonitorCreated = Tfrm_TurnierDisplay::find() != nullptr;
 }
 
 void Tfrm_Main::emptyTempFolder() const {
@@ -948,12 +958,82 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         procParticipantFromList();
         return true;
     }
-    if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A))
-        return m_eventOpen;  // the scoreboard is driven from here when it lands
+    if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A)) {
+        (key == Qt::Key_A ? act_Presenter : act_Gruppe)->trigger();
+        return m_eventOpen;
+    }
     if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))
         return true;  // the charts of all groups and the report designer open here when they land
     if (ctrlAlt && key == Qt::Key_X)
         return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) !=
                nullptr;  // grid export, later
     return false;
+}
+
+// --- the scoreboard ---
+
+Tfrm_TurnierDisplay& Tfrm_Main::procTurnierDisplayShow() {
+    Tfrm_TurnierDisplay* display = Tfrm_TurnierDisplay::find();
+    if (display) {
+        display->update();
+    } else {
+        display = new Tfrm_TurnierDisplay(m_dm, this);
+        connect(display, &Tfrm_TurnierDisplay::settingsRequested, this,
+                &Tfrm_Main::procTurnierDisplaySettingsShow);
+        // Made for the hall: a new scoreboard goes straight to its monitor.
+        display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
+    }
+    display->raise();
+    return *display;
+}
+
+void Tfrm_Main::procPresenter() {
+    if (!m_eventOpen)
+        return;
+    procTurnierDisplayShow();
+    QCoreApplication::processEvents();
+    Tfrm_TurnierDisplay* display = Tfrm_TurnierDisplay::find();
+    if (!display)
+        return;
+    display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
+    display->FormShow();
+    display->raise();
+    display->activateWindow();
+}
+
+void Tfrm_Main::procGruppe() {
+    const int group = currentGroupId();
+    if (!m_eventOpen || group == 0)
+        return;
+    try {
+        Tfrm_TurnierDisplay::procOpenGroup(m_dm, group);
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+        return;
+    }
+    Tfrm_TurnierDisplay& display = procTurnierDisplayShow();
+    display.procShowGroupTexts();
+    display.ShowPanelGruppe();
+    display.procCenterControls();
+}
+
+void Tfrm_Main::procScoreboardButton() {
+    act_Presenter->trigger();
+    procTurnierDisplaySettingsShow();
+}
+
+void Tfrm_Main::procTurnierDisplaySettingsShow() {
+    if (Tfrm_TurnierDisplaySettings* settings = Tfrm_TurnierDisplaySettings::find()) {
+        settings->update();
+        settings->raise();
+        settings->activateWindow();
+        return;
+    }
+    auto* settings = new Tfrm_TurnierDisplaySettings(m_dm, this);
+    connect(settings, &Tfrm_TurnierDisplaySettings::startRequested, act_Presenter, &QAction::trigger);
+    connect(settings, &Tfrm_TurnierDisplaySettings::groupRequested, this, [this] {
+        procScoreboardButton();
+        act_Gruppe->trigger();
+    });
+    settings->show();
 }

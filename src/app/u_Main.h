@@ -16,6 +16,7 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class Tdm;
+class Tfrm_TurnierDisplay;
 
 // The main window: the event list, and an open event with its groups, participants and the tool
 // bar that leads to every task of a competition.
@@ -59,6 +60,14 @@ class Tfrm_Main : public Tfrm_BaseForm {
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }
 
+    // The scoreboard: on its monitor with the start panel (Ctrl+Alt+A), the current group on it
+    // (Ctrl+Alt+S); both only while an event is open.
+    QAction* act_Presenter = nullptr;
+    QAction* act_Gruppe = nullptr;
+    // Finds the scoreboard and repaints it, or creates it on its monitor; then brings it forward.
+    Tfrm_TurnierDisplay& procTurnierDisplayShow();
+    void procTurnierDisplaySettingsShow();
+
     // Rows of the group list for a list height: Round(10 × height / Round(592 × ppi / 96)), both
     // rounded half to even; at least one.
     static int groupRowCount(int listHeight, int pixelsPerInch);
@@ -93,6 +102,10 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void moveGroup(bool up);
     void FormResize();
     void emptyTempFolder() const;
+    void procPresenter();
+    void procGruppe();
+    // "Anzeigetafel": the scoreboard on its monitor, then its settings window.
+    void procScoreboardButton();
 
     Tdm& m_dm;
     bool m_eventOpen = false;
