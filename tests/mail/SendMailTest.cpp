@@ -1,4 +1,4 @@
-#include "SmtpServer.h"
+#include "MailFixture.h"
 #include "mail/MailSend.h"
 #include "platform/mail/MailError.h"
 #include "platform/mail/SmtpClient.h"
@@ -7,10 +7,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
