@@ -1,16 +1,13 @@
 #pragma once
 
+#include "../report/ReportTestSupport.h"
 #include "ProgramFolderFixture.h"
 #include "SmtpServer.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QTimer>
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A started data module, scripted message boxes, a key folder of the test's own and one loopback
 // SMTP server shared by the tests of a suite.
