@@ -1,7 +1,12 @@
 #include "u_Veranstaltung.h"
 
+#include "ClubDocuments.h"
 #include "EditorParts.h"
 #include "data/u_dm.h"
+#include "mail/u_MailSent.h"
+#include "mail/u_SD_BelegEMail.h"
+#include "platform/report/ReportError.h"
+#include "platform/sql/SqlError.h"
 #include "u_Person.h"
 #include "u_RichterSearch.h"
 #include "u_Verein.h"
@@ -117,6 +122,12 @@ Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm
     root->addLayout(body, 1);
 }
 
+Tfrm_Veranstaltung::~Tfrm_Veranstaltung() = default;
+
+void Tfrm_Veranstaltung::setReportRunner(ReportRunner& runner) {
+    m_documents = std::make_unique<ClubDocuments>(m_dm, runner, this);
+}
+
 QWidget* Tfrm_Veranstaltung::buildFields() {
     m_fields = new QWidget(this);
     m_fields->setObjectName(QStringLiteral("pnl_Veranstaltung"));
@@ -206,7 +217,7 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
 }
 
 QWidget* Tfrm_Veranstaltung::buildListenDruck() {
-    // The documents and mails for the clubs; these buttons are wired when the documents land.
+    // The documents and mails for the clubs.
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("pnl_ListenDruck"));
     auto* grid = new QGridLayout(area);
@@ -240,9 +251,9 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
                     2);
     grid->addWidget(mail("sbtn_MailGesamtergebnis", "Gesamtergebnis für markierten Verein ins Mailprogramm"),
                     4, 3);
-    auto* alle = new QCheckBox(QStringLiteral("         an alle Vereine mailen"), area);
-    alle->setObjectName(QStringLiteral("chk_AlleVereine"));
-    grid->addWidget(alle, 5, 2, 1, 2);
+    chk_AlleVereine = new QCheckBox(QStringLiteral("         an alle Vereine mailen"), area);
+    chk_AlleVereine->setObjectName(QStringLiteral("chk_AlleVereine"));
+    grid->addWidget(chk_AlleVereine, 5, 2, 1, 2);
     auto* small = new QHBoxLayout;
     small->addWidget(button("btn_GesendeteMails", "Gesendete Mails...", ""));
     small->addWidget(button("btn_Maileinstellungen", "Maileinstellungen...", ""));
@@ -250,6 +261,43 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     grid->addLayout(small, 6, 2, 1, 2);
     grid->setColumnMinimumWidth(1, 16);
     grid->setColumnStretch(4, 1);
+
+    using Kind = ClubDocuments::Kind;
+    const auto wire = [this, area](const char* name, std::function<void(ClubDocuments&)> run) {
+        connect(area->findChild<QAbstractButton*>(QLatin1String(name)), &QAbstractButton::clicked, this,
+                [this, run] {
+                    if (!m_documents)
+                        return;
+                    try {
+                        run(*m_documents);
+                    } catch (const ReportError& e) {
+                        Dialogs::error(this, e.text());
+                    } catch (const SqlError& e) {
+                        Dialogs::error(this, e.text());
+                    }
+                });
+    };
+    wire("btn_StarterListen", [](ClubDocuments& d) { d.previewStartLists(); });
+    wire("btn_Beitragsaufstellungen", [](ClubDocuments& d) { d.procBeitragsliste(true); });
+    wire("btn_Gesamtergebnisse", [](ClubDocuments& d) { d.previewResults(); });
+    wire("btn_GemeldeteTeilnehmer", [](ClubDocuments& d) { d.previewRegistered(); });
+    wire("btn_StarterListe", [](ClubDocuments& d) { d.previewStartList(); });
+    wire("btn_Beitragsaufstellung", [](ClubDocuments& d) { d.procBeitragsliste(false); });
+    wire("btn_Gesamtergebnis", [](ClubDocuments& d) { d.previewResult(); });
+    for (const auto& [name, kind] : {std::pair{"sbtn_MailStartliste", Kind::StartList},
+                                     std::pair{"sbtn_MailBeitraege", Kind::FeeStatement},
+                                     std::pair{"sbtn_MailGesamtergebnis", Kind::TotalResult}})
+        wire(name, [this, kind](ClubDocuments& d) { d.procMailen(kind, chk_AlleVereine->isChecked()); });
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_GesendeteMails")), &QPushButton::clicked, this,
+            [this] {
+                Tfrm_MailsSent window(m_dm, this);
+                window.exec();
+            });
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_Maileinstellungen")), &QPushButton::clicked, this,
+            [this] {
+                Tfrm_SD_BelegEMail window(m_dm, this);
+                window.exec();
+            });
     return area;
 }
 

@@ -2,12 +2,17 @@
 
 #include "ui/u_BaseForm.h"
 
+#include <memory>
+
+class ClubDocuments;
 class DataGrid;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
 class QWidget;
 class RecordBinder;
+class ReportRunner;
 class Tdm;
 
 // Creates or changes the data module's current event: its details and fees, its judges with their
@@ -16,6 +21,10 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     Q_OBJECT
   public:
     explicit Tfrm_Veranstaltung(Tdm& dm, QWidget* parent = nullptr);
+    ~Tfrm_Veranstaltung() override;
+    // The report component the club documents run on; without it their buttons do nothing.
+    void setReportRunner(ReportRunner& runner);
+    ClubDocuments* documents() const { return m_documents.get(); }
 
     // Fields open for editing (bEdit) or judges and clubs open for changes; a locked event that
     // is not being inserted allows neither.
@@ -62,4 +71,6 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     QWidget* bar_Vereine = nullptr;
     DataGrid* grd_Richter = nullptr;
     DataGrid* grd_Vereine = nullptr;
+    QCheckBox* chk_AlleVereine = nullptr;
+    std::unique_ptr<ClubDocuments> m_documents;
 };

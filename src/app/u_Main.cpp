@@ -550,6 +550,7 @@ void Tfrm_Main::procNewGroup() {
 void Tfrm_Main::procNewEvent() {
     Table& events = m_dm.tbl_Veranstaltung;
     Tfrm_Veranstaltung editor(m_dm, this);
+    editor.setReportRunner(*frxReport1);
     events.insert();
     editor.procUpdateButtons(true);
     events.setValue(QStringLiteral("AnzRitter"), 3);
@@ -564,6 +565,7 @@ void Tfrm_Main::procEditEvent() {
     if (!events.isOpen() || events.recNo() < 0)
         return;
     Tfrm_Veranstaltung editor(m_dm, this);
+    editor.setReportRunner(*frxReport1);
     editor.procUpdateButtons(false);
     editor.exec();
     events.refresh();

@@ -1,5 +1,6 @@
 #include "u_dm.h"
 
+#include "MailStore.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
 
@@ -239,6 +240,7 @@ void Tdm::DataModuleCreate() {
     if (!qry.hasField(QStringLiteral("Untertitel")))
         upgradeBatch2();
 
+    MailStore::widenPasswordColumn(Db);
     for (Table* table :
          {&tbl_Rittern, &tbl_Gruppe, &tbl_Teilnehmer, &tbl_Veranstaltung, &tbl_MailParams, &tbl_MailSent})
         table->open();
