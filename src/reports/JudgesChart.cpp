@@ -64,13 +64,13 @@ JudgesChartData JudgesChartData::fromRows(const Cursor& rows) {
         while (data.participants.contains(label)) label += QChar(0x200B);
         data.participants << label;
     }
+    QStringList judgeNames;
+    for (const Line& line : data.lines) judgeNames << line.judge;
     for (int j = 0; j < judgeIds.size(); ++j) {
         Line& line = data.lines[j];
-        const bool shared = std::count_if(data.lines.begin(), data.lines.end(),
-                                          [&line](const Line& l) { return l.judge == line.judge; }) > 1;
         for (int id : participantIds)
             line.values << sums.value({judgeIds[j], id}, std::numeric_limits<double>::quiet_NaN());
-        if (shared)
+        if (judgeNames.count(line.judge) > 1)
             line.judge += QLatin1Char(' ') + judgeFirstNames.value(judgeIds[j]);
     }
     return data;

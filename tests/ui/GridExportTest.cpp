@@ -1,3 +1,4 @@
+#include "DesktopStandIn.h"
 #include "SqlFixture.h"
 #include "platform/sql/CursorModel.h"
 #include "platform/sql/Table.h"
@@ -5,23 +6,10 @@
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
 
-#include <QDesktopServices>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
-
-// Stands in for the desktop: records what it was asked to open.
-class Desktop : public QObject {
-    Q_OBJECT
-  public:
-    Desktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~Desktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList opened;
-  public slots:
-    void open(const QUrl& url) { opened << url.toLocalFile(); }
-};
 
 class GridExportTest : public SqlTest {
   protected:
@@ -44,7 +32,7 @@ class GridExportTest : public SqlTest {
     Table table{db, QStringLiteral("Teilnehmer")};
     CursorModel source{&table};
     DataGrid grid;
-    Desktop desktop;
+    DesktopStandIn desktop;
 };
 
 TEST_F(GridExportTest, TheGridAsShownOpensAsASpreadsheet) {
@@ -76,5 +64,3 @@ TEST_F(GridExportTest, AFileThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
-
-#include "GridExportTest.moc"
