@@ -183,7 +183,7 @@ void paintChart3D(QPainter& p, const QRectF& area, const JudgesChartData& data,
     // The depth: one slot per judge, the whole kept to a sensible share of the plot.
     const int lines = std::max<qsizetype>(1, data.lines.size());
     const double width = free.right() - left, height = bottom - free.top();
-    const double depth = std::min({lines * 18.0, width * 0.25, height * 0.35});
+    const double depth = std::min({lines * 15.0, width * 0.2, height * 0.3});
     const QPointF back(depth * 0.8, -depth * 0.6);
     const QRectF front(QPointF(left, free.top() - back.y()), QPointF(free.right() - back.x(), bottom));
     const QRectF rear = front.translated(back);
@@ -274,7 +274,7 @@ void paintChart3D(QPainter& p, const QRectF& area, const JudgesChartData& data,
     p.setClipPath(box, Qt::IntersectClip);
     const double slot = 1.0 / lines;
     for (int i = int(data.lines.size()) - 1; i >= 0; --i) {
-        const QPointF near = back * (i + 0.18) * slot, far = back * (i + 0.82) * slot;
+        const QPointF near = back * (i + 0.1) * slot, far = back * (i + 0.9) * slot;
         const QColor colour = JudgesChartStyle::lineColour(i);
         QList<QPointF> points;
         for (int k = 0; k < data.lines[i].values.size(); ++k)

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -183,6 +184,8 @@ Tfrm_Diagramm::~Tfrm_Diagramm() = default;
 void Tfrm_Diagramm::buildChart() {
     m_chart = new QChart;
     m_chart->setMargins(QMargins(8, 8, 8, 8));
+    // The chart's own background fills the view to its edges.
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     QLinearGradient background(0, 0, 0, 1);
     background.setCoordinateMode(QGradient::ObjectBoundingMode);
     background.setColorAt(0, Qt::white);

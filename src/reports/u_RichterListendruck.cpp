@@ -106,10 +106,13 @@ Tfrm_RichterListendruck::Tfrm_RichterListendruck(Tdm& dm, ReportRunner& runner, 
 
     connect(print, &QToolButton::clicked, this, &Tfrm_RichterListendruck::procPrint);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(cb_Gruppen, &QListWidget::currentRowChanged, this, [this](int row) {
+    const auto groupChosen = [this] {
+        const int row = cb_Gruppen->currentRow();
         if (row >= 0 && row < sli.size())
             procFillRichter(sli[row].toInt());
-    });
+    };
+    connect(cb_Gruppen, &QListWidget::currentRowChanged, this, groupChosen);
+    connect(cb_Gruppen, &QListWidget::itemClicked, this, groupChosen);
 }
 
 void Tfrm_RichterListendruck::showEvent(QShowEvent* event) {
@@ -128,10 +131,16 @@ void Tfrm_RichterListendruck::fillGroups() {
     // Read row by row without moving the group cursor, so the main window stays as it was.
     for (int row = 0; groups.isOpen() && row < groups.recordCount(); ++row) {
         const QVariant id = groups.valueAt(row, QStringLiteral("id"));
+        const bool isCurrent = !current.isNull() && id == current;
         addEntry(cb_Gruppen, groups.valueAt(row, QStringLiteral("Bezeichnung")).toString().trimmed(),
-                 !current.isNull() && id == current);
+                 isCurrent);
+        if (isCurrent)
+            cb_Gruppen->setCurrentRow(row);
         sli << id.toString();
     }
+    // Set here, the list does not pick a row of its own when it takes the focus.
+    if (cb_Gruppen->currentRow() < 0 && cb_Gruppen->count() > 0)
+        cb_Gruppen->setCurrentRow(0);
 }
 
 void Tfrm_RichterListendruck::procFillRichter(int a) {

@@ -56,7 +56,9 @@ class JudgesListTest : public ReportTest {
     void assign(int judge, const QList<int>& onlyGroups) {
         exec(QStringLiteral("delete from Gruppe_Richter where Richter_id=%1").arg(judge));
         for (int group : onlyGroups)
-            exec(QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (%1, %2, 1)")
+            exec(QStringLiteral(
+                     "insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) select %1, Richter_id, Nr "
+                     "from Veranstaltung_Richter where Richter_id=%2")
                      .arg(group)
                      .arg(judge));
     }
@@ -68,7 +70,12 @@ class JudgesListTest : public ReportTest {
 };
 
 TEST_F(JudgesListTest, OpensOnTheCurrentGroupWithAllTheEventsJudges) {
+    assign(judges[4], {groups[1]});
     auto frm = open(groups[1]);
+    // Taking the focus does not choose another group.
+    frm->activateWindow();
+    frm->cb_Gruppen->setFocus();
+    QApplication::processEvents();
     ASSERT_EQ(frm->cb_Gruppen->count(), 6);
     EXPECT_EQ(ticked(frm->cb_Gruppen), QList<int>{1});
     EXPECT_EQ(frm->sli[1], QString::number(groups[1]));
@@ -83,12 +90,11 @@ TEST_F(JudgesListTest, OpensOnTheCurrentGroupWithAllTheEventsJudges) {
     // Choosing a group lists the judges that sit on it.
     assign(judges[0], {groups[0]});
     frm->cb_Gruppen->setCurrentRow(2);
-    EXPECT_EQ(frm->cb_Richter->count(), 4);
+    EXPECT_EQ(frm->cb_Richter->count(), 3);
     EXPECT_EQ(frm->cb_Richter->item(0)->text(), QStringLiteral("2 Strobl Martin"));
     frm->cb_Gruppen->setCurrentRow(0);
-    EXPECT_EQ(frm->slr,
-              (QStringList{QString::number(judges[0]), QString::number(judges[1]), QString::number(judges[2]),
-                           QString::number(judges[3]), QString::number(judges[4])}));
+    EXPECT_EQ(frm->slr, (QStringList{QString::number(judges[0]), QString::number(judges[1]),
+                                     QString::number(judges[2]), QString::number(judges[3])}));
 }
 
 TEST_F(JudgesListTest, MenusTickAllOrNoneAndNoGroupPrintsNothing) {
