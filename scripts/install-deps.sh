@@ -13,6 +13,7 @@ packages=(
   poppler-utils xvfb xauth
   libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 fonts-lato unzip
   qt6-charts-dev libcurl4-openssl-dev libssl-dev openssl python3-aiosmtpd
+  libqt6opengl6-dev
 )
 
 missing=()

@@ -15,8 +15,11 @@
 #include "reports/PrintActions.h"
 #include "scoreboard/u_TurnierDisplay.h"
 #include "scoreboard/u_TurnierDisplaySettings.h"
+#include "reports/u_Diagramm.h"
+#include "reports/u_RichterListendruck.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/GridExport.h"
 #include "ui/IconCollection.h"
 #include "ui/PanelList.h"
 #include "ui/Themes.h"
@@ -315,6 +318,18 @@ QWidget* Tfrm_Main::buildEventPanel() {
     wire("sbtn_SpecialList", [this] { m_printActions->printSpecialList(); });
     wire("sbtn_JudgesMarks", [this] { m_printActions->printJudgesMarks(); });
     wire("sbtn_Scoreboard", &Tfrm_Main::procScoreboardButton);
+    wire("sbtn_JudgesLists", [this] {
+        Tfrm_RichterListendruck frm(m_dm, *frxReport1, this);
+        frm.exec();
+    });
+    wire("sbtn_Chart", [this] {
+        if (currentGroupId() == 0)
+            return;
+        Tfrm_Diagramm frm(m_dm, this);
+        frm.iGruppe_id = currentGroupId();
+        frm.sGruppe = m_dm.tbl_Gruppe.value(QStringLiteral("Bezeichnung")).toString().trimmed();
+        frm.exec();
+    });
     for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
                              "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
@@ -964,11 +979,22 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         (key == Qt::Key_A ? act_Presenter : act_Gruppe)->trigger();
         return m_eventOpen;
     }
-    if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))
-        return true;  // the charts of all groups and the report designer open here when they land
-    if (ctrlAlt && key == Qt::Key_X)
-        return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) !=
-               nullptr;  // grid export, later
+    if (ctrlAlt && key == Qt::Key_G) {
+        try {
+            procRichterGrafiken(m_dm, this);
+        } catch (const std::runtime_error& e) {
+            Dialogs::error(this, QString::fromStdString(e.what()));
+        }
+        return true;
+    }
+    if (ctrlAlt && key == Qt::Key_R)
+        return true;  // the report designer opens here when it lands
+    if (ctrlAlt && key == Qt::Key_X) {
+        const auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget());
+        if (grid)
+            procExportGridToExcel(this, *grid, QDir(m_dm.programFolder()).filePath(QStringLiteral("temp")));
+        return grid != nullptr;
+    }
     return false;
 }
 
