@@ -11,6 +11,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlText.h"
 #include "reports/PrintActions.h"
+#include "reports/u_ReportDesigner.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
@@ -337,6 +338,13 @@ void Tfrm_Main::applyStyle(const QString& name) {
         return;
     }
     sStyle = name;
+}
+
+void Tfrm_Main::showReportDesigner() {
+    if (!frm_ReportDesigner)
+        frm_ReportDesigner = std::make_unique<Tfrm_ReportDesigner>(Tfrm_ReportDesigner::Variant::MainProgram,
+                                                                   m_dm.Db, m_dm.programFolder(), this);
+    frm_ReportDesigner->exec();
 }
 
 void Tfrm_Main::mnu_StyleClick(QAction* item) {
@@ -925,8 +933,12 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
     }
     if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A))
         return m_eventOpen;  // the scoreboard is driven from here when it lands
-    if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))
-        return true;  // the charts of all groups and the report designer open here when they land
+    if (ctrlAlt && key == Qt::Key_R) {
+        showReportDesigner();
+        return true;
+    }
+    if (ctrlAlt && key == Qt::Key_G)
+        return true;  // the charts of all groups open here when they land
     if (ctrlAlt && key == Qt::Key_X)
         return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) !=
                nullptr;  // grid export, later

@@ -16,6 +16,7 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class Tdm;
+class Tfrm_ReportDesigner;
 
 // The main window: the event list, and an open event with its groups, participants and the tool
 // bar that leads to every task of a competition.
@@ -52,6 +53,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
     void procParticipantDoubleClick();
     void procStartNumbers();
+    // act_Report (Ctrl+Alt+R): the report designer, modal.
+    void showReportDesigner();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }
@@ -112,4 +115,5 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // The one report component every printing window uses.
     std::unique_ptr<ReportRunner> frxReport1;
     std::unique_ptr<PrintActions> m_printActions;
+    std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
 };
