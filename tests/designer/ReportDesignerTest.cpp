@@ -1,4 +1,6 @@
+#include "../report/ModalWatcher.h"
 #include "../report/ReportTestSupport.h"
+#include "app/u_Main.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/ReportDesignDocument.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -25,6 +28,8 @@ namespace {
 class ReportDesignerTest : public ReportTest {
   protected:
     void SetUp() override {
+        // The main window's placement goes to a test store, never to the user's settings.
+        QStandardPaths::setTestModeEnabled(true);
         ReportTest::SetUp();
         Dialogs::startScript();
         // The templates' alias names the fixture's database, as the program's start writes it.
@@ -340,6 +345,20 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Dialogs::records().size(), 2);
+}
+
+TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
+    Tfrm_Main main(dm());
+    main.show();
+    QString title;
+    bool modal = false;
+    onNextModal([&](QWidget* window) {
+        title = window->windowTitle();
+        modal = qobject_cast<Tfrm_ReportDesigner*>(window) && window->isModal();
+    });
+    QTest::keyClick(&main, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(title, QStringLiteral("Report-Designer"));
+    EXPECT_TRUE(modal);
 }
 
 }  // namespace
