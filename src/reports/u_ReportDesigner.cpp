@@ -627,6 +627,8 @@ void Tfrm_ReportDesigner::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
     sgInitDir = QDir(m_programFolder).absolutePath() + QLatin1Char('/');
     sgMandantPath = sgInitDir;
+    if (m_variant == Variant::Standalone)
+        QDir().mkpath(openFolder());
     procRecentInMenu();
 }
 

@@ -92,6 +92,8 @@ PropertyEditor::PropertyEditor(ReportDesignDocument& document, QWidget* parent)
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -218,9 +220,12 @@ void PropertyEditor::refreshValues() {
             check->setChecked(same && value.toBool());
         } else if (QTableWidgetItem* cell = item(row, 1)) {
             cell->setText(same ? display(value, property) : QString());
-            if (value.metaType().id() == QMetaType::QColor)
-                cell->setBackground(value.value<QColor>().isValid() ? QBrush(value.value<QColor>())
-                                                                    : QBrush());
+            if (value.metaType().id() == QMetaType::QColor) {
+                const QColor colour = value.value<QColor>();
+                cell->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
+                cell->setForeground(
+                    colour.isValid() ? QBrush(colour.lightnessF() < 0.5 ? Qt::white : Qt::black) : QBrush());
+            }
             const bool inline_ =
                 !isLongText(m_properties[row]) && !value.toString().contains(QLatin1Char('\n'));
             cell->setFlags(inline_ ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
