@@ -13,10 +13,11 @@
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlText.h"
 #include "reports/PrintActions.h"
+#include "reports/u_Diagramm.h"
+#include "reports/u_ReportDesigner.h"
+#include "reports/u_RichterListendruck.h"
 #include "scoreboard/u_TurnierDisplay.h"
 #include "scoreboard/u_TurnierDisplaySettings.h"
-#include "reports/u_Diagramm.h"
-#include "reports/u_RichterListendruck.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
@@ -368,6 +369,13 @@ void Tfrm_Main::applyStyle(const QString& name) {
         return;
     }
     sStyle = name;
+}
+
+void Tfrm_Main::showReportDesigner() {
+    if (!frm_ReportDesigner)
+        frm_ReportDesigner = std::make_unique<Tfrm_ReportDesigner>(Tfrm_ReportDesigner::Variant::MainProgram,
+                                                                   m_dm.Db, m_dm.programFolder(), this);
+    frm_ReportDesigner->exec();
 }
 
 void Tfrm_Main::mnu_StyleClick(QAction* item) {
@@ -987,8 +995,10 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         }
         return true;
     }
-    if (ctrlAlt && key == Qt::Key_R)
-        return true;  // the report designer opens here when it lands
+    if (ctrlAlt && key == Qt::Key_R) {
+        showReportDesigner();
+        return true;
+    }
     if (ctrlAlt && key == Qt::Key_X) {
         const auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget());
         if (grid)

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QToolButton;
 class Tdm;
 class Tfrm_TurnierDisplay;
+class Tfrm_ReportDesigner;
 
 // The main window: the event list, and an open event with its groups, participants and the tool
 // bar that leads to every task of a competition.
@@ -56,6 +57,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // "Wertungen eingeben" and "Rittern durchführen" for the current group.
     void procScoreEntry();
     void procTieBreak();
+    // act_Report (Ctrl+Alt+R): the report designer, modal.
+    void showReportDesigner();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }
@@ -128,4 +131,5 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // The one report component every printing window uses.
     std::unique_ptr<ReportRunner> frxReport1;
     std::unique_ptr<PrintActions> m_printActions;
+    std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
 };
