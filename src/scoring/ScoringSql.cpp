@@ -131,19 +131,7 @@ void showByPlace(Tdm& dm) {
 }
 
 void runAsOneUnit(Tdm& dm, const std::function<void()>& work) {
-    if (dm.Db.inTransaction()) {
-        work();
-        return;
-    }
-    try {
-        Transaction transaction(dm.Db);
-        work();
-        transaction.commit();
-    } catch (...) {
-        if (dm.tbl_Teilnehmer.isOpen()) {
-            dm.tbl_Teilnehmer.cancel();
-            dm.tbl_Teilnehmer.setFilter(QString());
-        }
-        throw;
-    }
+    Transaction transaction(dm.Db);
+    work();
+    transaction.commit();
 }

@@ -46,6 +46,7 @@ QString idList(const std::vector<qint64>& ids);
 // Leaves the participants table object as placement leaves it: on index PLATZ, without filter.
 void showByPlace(Tdm& dm);
 
-// Runs the work as one transaction, or inside the one already running. When it fails, everything is
-// rolled back and the participants table is reloaded, so that it shows what the database holds.
+// Runs the work as one transaction, or inside the one already running: when it fails, nothing of it
+// stays. The scoring reads and writes through statements of its own; no table object is left in edit
+// state or filtered by a failure.
 void runAsOneUnit(Tdm& dm, const std::function<void()>& work);

@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::vector<double> kAll(double mark) {
+// Seven equal marks.
+std::vector<double> allMarks(double mark) {
     return std::vector<double>(7, mark);
 }
 
@@ -33,7 +34,7 @@ class TieBreakWorkflowTest : public ScoringTest {
         ScoringTest::TearDown();
     }
 
-    // A participant with one round of seven marks.
+    // A participant with one round of marks, one per judge.
     void dancer(char name, const std::vector<double>& marks) {
         ids[name] = addParticipant(group, int(ids.size()) + 1);
         addMarks(group, ids[name], marks);
@@ -47,7 +48,11 @@ class TieBreakWorkflowTest : public ScoringTest {
                                        .arg(place));
         std::vector<int> participants;
         while (holders.step()) participants.push_back(holders.value(0).toInt());
-        for (int participant : participants) entries[{participant, 1}] = addEntry(participant, place, 1);
+        for (int participant : participants) {
+            entries[{participant, 1}] = addEntry(participant, place, 1);
+            addEntryMarks(group, entries[{participant, 1}],
+                          std::vector<QVariant>(judgesOf(group).size(), QVariant()));
+        }
         return participants;
     }
     // The judges' marks of a repetition, entered, and every entry's result computed.
@@ -64,7 +69,6 @@ class TieBreakWorkflowTest : public ScoringTest {
             dm().procAuswertenRittern(entry);
         }
     }
-    void addMarkRows(int entry) { addEntryMarks(group, entry, std::vector<QVariant>(7, QVariant())); }
     // Closing the tie-break window of a place: tie-break values, then the evaluation.
     void closePlace(int place) {
         TieBreak(dm()).storeTieBreakValues(group, place);
@@ -89,19 +93,18 @@ class TieBreakWorkflowTest : public ScoringTest {
 };
 
 TEST_F(TieBreakWorkflowTest, TheLosersOfADanceOffNeverPassItsWinner) {
-    dancer('A', kAll(10.0));  // 40.0 / 70.0
-    dancer('B', kAll(9.8));   // 39.2 / 68.6
-    dancer('C', kAll(9.0));   // C, D, E: 36.0 / 63.0
-    dancer('D', kAll(9.0));
-    dancer('E', kAll(9.0));
+    dancer('A', allMarks(10.0));  // 40.0 / 70.0
+    dancer('B', allMarks(9.8));   // 39.2 / 68.6
+    dancer('C', allMarks(9.0));   // C, D, E: 36.0 / 63.0
+    dancer('D', allMarks(9.0));
+    dancer('E', allMarks(9.0));
     dm().procAuswertung(group);
     ASSERT_EQ(places(), "A1 B2 C3 D3 E3");
 
     TieBreak tieBreak(dm());
     ASSERT_EQ(tieBreak.analyse(group, 3).places, std::vector<int>({3}));
     ASSERT_EQ(openPlace(3), std::vector<int>({ids['C'], ids['D'], ids['E']}));
-    for (char name : {'C', 'D', 'E'}) addMarkRows(entries.at({ids[name], 1}));
-    enter(1, {{'C', kAll(9.5)},                              // 38.0 / 66.5
+    enter(1, {{'C', allMarks(9.5)},                          // 38.0 / 66.5
               {'D', {8.0, 9.0, 9.0, 9.0, 9.0, 9.0, 10.0}},   // 36.0 / 63.0
               {'E', {7.0, 9.0, 9.0, 9.0, 9.0, 9.0, 9.0}}});  // 36.0 / 61.0
     EXPECT_FALSE(tieBreak.decideRepetition(group, 3, 1, 3).repeat);
@@ -123,24 +126,23 @@ TEST_F(TieBreakWorkflowTest, TheLosersOfADanceOffNeverPassItsWinner) {
 }
 
 TEST_F(TieBreakWorkflowTest, TheWinnerOfARepetitionStaysAheadOfThoseWhoDanceAgain) {
-    dancer('A', kAll(9.0));  // A, B, C: 36.0 / 63.0
-    dancer('B', kAll(9.0));
-    dancer('C', kAll(9.0));
-    dancer('D', kAll(8.0));
+    dancer('A', allMarks(9.0));  // A, B, C: 36.0 / 63.0
+    dancer('B', allMarks(9.0));
+    dancer('C', allMarks(9.0));
+    dancer('D', allMarks(8.0));
     dm().procAuswertung(group);
 
     TieBreak tieBreak(dm());
     ASSERT_EQ(tieBreak.analyse(group, 3).places, std::vector<int>({1}));
-    openPlace(1);
-    for (char name : {'A', 'B', 'C'}) addMarkRows(entries.at({ids[name], 1}));
-    enter(1, {{'A', kAll(9.5)}, {'B', kAll(9.0)}, {'C', kAll(9.0)}});  // 38.0, 36.0, 36.0
+    ASSERT_EQ(openPlace(1), std::vector<int>({ids['A'], ids['B'], ids['C']}));
+    enter(1, {{'A', allMarks(9.5)}, {'B', allMarks(9.0)}, {'C', allMarks(9.0)}});  // 38.0, 36.0, 36.0
 
     const RepetitionDecision second = tieBreak.decideRepetition(group, 1, 1, 3);
     ASSERT_TRUE(second.repeat);
     ASSERT_EQ(second.carriedParticipantIds, std::vector<int>({ids['B'], ids['C']}));
     entries[{ids['B'], 2}] = second.newEntryIds[0];
     entries[{ids['C'], 2}] = second.newEntryIds[1];
-    enter(2, {{'B', {9.0, 9.0, 9.0, 9.0, 10.0, 10.0, 10.0}}, {'C', kAll(9.0)}});  // 37.0, 36.0
+    enter(2, {{'B', {9.0, 9.0, 9.0, 9.0, 10.0, 10.0, 10.0}}, {'C', allMarks(9.0)}});  // 37.0, 36.0
     EXPECT_FALSE(tieBreak.decideRepetition(group, 1, 2, 3).repeat);
     closePlace(1);
     EXPECT_EQ(places(), "A1 B2 C3 D4");
@@ -150,4 +152,24 @@ TEST_F(TieBreakWorkflowTest, TheWinnerOfARepetitionStaysAheadOfThoseWhoDanceAgai
     EXPECT_EQ(tieBreakValue('A'), 38.0);
     EXPECT_EQ(tieBreakValue('B'), 73.0);
     EXPECT_EQ(tieBreakValue('C'), 72.0);
+}
+
+TEST_F(TieBreakWorkflowTest, AveragedTieBreakResultsOrderAsTheirTieBreakValues) {
+    const int event = addEvent(QStringLiteral("Durchschnitt"), 3);
+    selectEvent(event);
+    group = addGroup(event, 3);
+    dancer('A', {9.0, 9.0, 9.0});
+    dancer('B', {9.0, 9.0, 9.0});
+    dancer('C', {8.0, 8.0, 8.0});
+    dm().procAuswertung(group);
+
+    TieBreak tieBreak(dm());
+    ASSERT_EQ(tieBreak.analyse(group, 3).places, std::vector<int>({1}));
+    ASSERT_EQ(openPlace(1), std::vector<int>({ids['A'], ids['B']}));
+    enter(1, {{'A', {9.0, 9.0, 9.3}}, {'B', {9.4, 9.4, 9.4}}});  // 9.1, 9.4
+    EXPECT_FALSE(tieBreak.decideRepetition(group, 1, 1, 3).repeat);
+    closePlace(1);
+    EXPECT_EQ(places(), "A2 B1 C3");
+    EXPECT_EQ(tieBreakValue('A'), 9.1);
+    EXPECT_EQ(tieBreakValue('B'), 9.4);
 }
