@@ -312,6 +312,7 @@ void Tfrm_RitternGruppe::enterMarks() {
         Dialogs::error(this, e.text());
     }
     buildOverview();
+    DBCtrlGrid1->setFocus();
 }
 
 void Tfrm_RitternGruppe::editMark() {

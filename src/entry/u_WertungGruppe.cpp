@@ -263,7 +263,8 @@ void Tfrm_WertungGruppe::enterMarks(int participantId) {
     procCreateSQL();
     if (participantId >= 0)
         m_dm.qry_WertungAnzeige.locate({QStringLiteral("id")}, {participantId});
-    JvDBUltimGrid1->setFocus();
+    // Back in the judges' list: Down and "*" go on with the next judge.
+    DBCtrlGrid1->setFocus();
 }
 
 void Tfrm_WertungGruppe::editMark() {

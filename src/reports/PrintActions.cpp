@@ -66,7 +66,8 @@ void PrintActions::printJudgesMarks() {
 }
 
 int PrintActions::groupRounds(int groupId) {
-    return m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId)).toInt();
+    return m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId))
+        .toInt();
 }
 
 void PrintActions::printScoreSheet(int groupId, int round) {

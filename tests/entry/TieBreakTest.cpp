@@ -189,6 +189,19 @@ TEST_F(TieBreakTest, OneMarkIsStoredHoweverItsWindowCloses) {
     main().procTieBreak();
 }
 
+TEST_F(TieBreakTest, AnEntryForAnotherPlaceNeitherKeepsADancerOutNorGainsMarks) {
+    tieAtPlaceTwo();
+    const int earlier = addEntry(dancers[1], 1, 1, 24.0);
+    addEntryMarks(group, earlier, {8.0, 8.0, 8.0});
+    onNextModal([](QWidget* w) { w->close(); });
+    main().procTieBreak();
+    EXPECT_EQ(entries(), "2/1/1=24.0,2/2/1=-,3/2/1=-");
+    EXPECT_EQ(
+        scalar(QString("select count(*) from Rittern where Teilnehmer_Rittern_id=%1").arg(earlier)).toInt(),
+        3);
+    EXPECT_EQ(tieBreakMarks(), 3 + 6);
+}
+
 TEST_F(TieBreakTest, NoRoundsGiveEntriesWithoutMarks) {
     tieAtPlaceTwo(1);
     exec(QString("update Gruppe set Durchgaenge=0 where id=%1").arg(group));
