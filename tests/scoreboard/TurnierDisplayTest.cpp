@@ -154,11 +154,18 @@ TEST_F(ScoreboardTest, EmptySingleAndGappedGroupsWhenShown) {
     const int single = build().group(event, "Einzel");
     build().dancer(single, 1, "Huber", "Sepp", club);
     const int gapped = build().group(event, "Lücke");
-    for (int nr : {1, 2, 3})
-        build().dancer(gapped, nr, QStringLiteral("Maier%1").arg(nr), "Anna", club, nr == 2);
+    for (int nr : {1, 2, 3, 4, 5, 6})
+        build().dancer(gapped, nr, QStringLiteral("Maier%1").arg(nr), "Anna", club,
+                       nr == 2 || nr == 4 || nr == 5);
     start();
     showGroup(gapped);
     EXPECT_EQ(board(), "1 Maier1 Anna | 3 Maier3 Anna | 2 abgesagt");
+    display().NextPart();
+    EXPECT_EQ(board(), "3 Maier3 Anna | 6 Maier6 Anna | 4,5 abgesagt");
+    display().PrevPart();
+    EXPECT_EQ(board(), "1 Maier1 Anna | 3 Maier3 Anna | 2 abgesagt");
+    QLabel* notice = text("lbl_Ausfall");
+    EXPECT_NEAR(notice->x() + notice->width() / 2.0, display().pnl_Gruppe->width() / 2.0, 1.0);
     showGroup(empty);
     display().NextPart();
     EXPECT_EQ(board(), " |  | ");
