@@ -7,6 +7,8 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -84,6 +86,21 @@ TEST_F(ScoreboardTest, MonitorThatIsNotConnectedMeansTheLastOneAndTheLaptopGetsT
     frm().act_Presenter->trigger();
     EXPECT_EQ(display().geometry(), QGuiApplication::screens().at(0)->geometry());
     EXPECT_EQ(display().backgroundName(), "BackSmall.jpg");
+}
+
+TEST_F(ScoreboardTest, MissingOrBrokenPictureLeavesThePanelWhiteWithoutAMessage) {
+    QFile::remove(path("BackSmall.jpg"));
+    writeFile("BackWide.jpg", "kein Bild");
+    for (int monitor : {0, 1}) {
+        IniFile(dm().kwIniPath()).writeInteger("Monitor", "DisplayIndex", monitor);
+        if (monitor == 0)
+            start();
+        frm().act_Presenter->trigger();
+        const QImage shown = display().pnl_Start->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::white)) << display().backgroundName().toStdString();
+        closeWindows();
+    }
+    EXPECT_TRUE(Dialogs::records().isEmpty());
 }
 
 TEST_F(ScoreboardTest, NothingHappensWithoutAnOpenEvent) {
