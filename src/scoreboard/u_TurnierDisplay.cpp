@@ -487,14 +487,14 @@ void Tfrm_TurnierDisplay::layoutText(const QString& name) {
 }
 
 void Tfrm_TurnierDisplay::procCenterControls() {
-    const double k = scale();
-    const int panel = pnl_Gruppe->width();
-    for (const char* name : {"DBText4", "DBText5", "DBText3", "DBText6", "lbl_Ausfall"}) {
-        QLabel* label = text(QLatin1String(name));
-        const int left = roundHalfEven((panel - label->width()) / 2.0);
-        label->move(left, label->y());
-        m_layout[QLatin1String(name)].left = roundHalfEven((left - origin().x()) / k);
-    }
+    for (const char* name : {"DBText4", "DBText5", "DBText3", "DBText6", "lbl_Ausfall"})
+        centre(text(QLatin1String(name)));
+}
+
+void Tfrm_TurnierDisplay::centre(QLabel* label) {
+    const int left = roundHalfEven((pnl_Gruppe->width() - label->width()) / 2.0);
+    label->move(left, label->y());
+    m_layout[label->objectName()].left = roundHalfEven((left - origin().x()) / scale());
 }
 
 void Tfrm_TurnierDisplay::setNextVisible(bool visible) {
@@ -513,6 +513,8 @@ void Tfrm_TurnierDisplay::showNotice(int a, int b) {
     if (a + 1 < b) {
         notice->setText(funcAbsageNr(a, b) + QStringLiteral(" abgesagt"));
         layoutText(notice->objectName());
+        // Centred for its own width, also where it comes after the centring of a step.
+        centre(notice);
         notice->show();
     } else {
         notice->hide();

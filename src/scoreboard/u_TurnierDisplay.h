@@ -109,6 +109,8 @@ class Tfrm_TurnierDisplay : public QWidget {
     void layoutTexts();
     void layoutText(const QString& name);
     void setNextVisible(bool visible);
+    // Horizontally in the middle of the group panel, kept as its stored place.
+    void centre(QLabel* label);
     void showNotice(int a, int b);
     // Re-reads the group and both participant cursors before a step, keeping the running
     // participant where it still exists. True when it no longer does: the one after it (or the

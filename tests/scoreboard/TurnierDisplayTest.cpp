@@ -7,6 +7,8 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -86,6 +88,21 @@ TEST_F(ScoreboardTest, MonitorThatIsNotConnectedMeansTheLastOneAndTheLaptopGetsT
     EXPECT_EQ(display().backgroundName(), "BackSmall.jpg");
 }
 
+TEST_F(ScoreboardTest, MissingOrBrokenPictureLeavesThePanelWhiteWithoutAMessage) {
+    QFile::remove(path("BackSmall.jpg"));
+    writeFile("BackWide.jpg", "kein Bild");
+    for (int monitor : {0, 1}) {
+        IniFile(dm().kwIniPath()).writeInteger("Monitor", "DisplayIndex", monitor);
+        if (monitor == 0)
+            start();
+        frm().act_Presenter->trigger();
+        const QImage shown = display().pnl_Start->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::white)) << display().backgroundName().toStdString();
+        closeWindows();
+    }
+    EXPECT_TRUE(Dialogs::records().isEmpty());
+}
+
 TEST_F(ScoreboardTest, NothingHappensWithoutAnOpenEvent) {
     start();
     frm().procBack();
@@ -154,11 +171,18 @@ TEST_F(ScoreboardTest, EmptySingleAndGappedGroupsWhenShown) {
     const int single = build().group(event, "Einzel");
     build().dancer(single, 1, "Huber", "Sepp", club);
     const int gapped = build().group(event, "Lücke");
-    for (int nr : {1, 2, 3})
-        build().dancer(gapped, nr, QStringLiteral("Maier%1").arg(nr), "Anna", club, nr == 2);
+    for (int nr : {1, 2, 3, 4, 5, 6})
+        build().dancer(gapped, nr, QStringLiteral("Maier%1").arg(nr), "Anna", club,
+                       nr == 2 || nr == 4 || nr == 5);
     start();
     showGroup(gapped);
     EXPECT_EQ(board(), "1 Maier1 Anna | 3 Maier3 Anna | 2 abgesagt");
+    display().NextPart();
+    EXPECT_EQ(board(), "3 Maier3 Anna | 6 Maier6 Anna | 4,5 abgesagt");
+    display().PrevPart();
+    EXPECT_EQ(board(), "1 Maier1 Anna | 3 Maier3 Anna | 2 abgesagt");
+    QLabel* notice = text("lbl_Ausfall");
+    EXPECT_NEAR(notice->x() + notice->width() / 2.0, display().pnl_Gruppe->width() / 2.0, 1.0);
     showGroup(empty);
     display().NextPart();
     EXPECT_EQ(board(), " |  | ");
