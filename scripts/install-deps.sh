@@ -11,8 +11,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   sqlite3
   poppler-utils xvfb xauth
-  libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 unzip
+  libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 fonts-lato unzip
   qt6-charts-dev libcurl4-openssl-dev libssl-dev openssl python3-aiosmtpd
+  libqt6opengl6-dev
 )
 
 missing=()

@@ -98,6 +98,12 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         // Leaving the number box takes over what is still being typed there.
         edt_Jahrgang->interpretText();
+        // A person without any name cannot be told apart from anyone in a list or a question.
+        if (edt_Vorname->text().trimmed().isEmpty() && edt_Nachname->text().trimmed().isEmpty()) {
+            Dialogs::error(this, QStringLiteral("Bitte einen Namen eingeben."));
+            edt_Nachname->setFocus();
+            return;
+        }
         edt_Vorname->setFocus();
         accept();
     });

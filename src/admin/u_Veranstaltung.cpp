@@ -443,6 +443,7 @@ void Tfrm_Veranstaltung::procRichterNeu() {
     Tfrm_Person dialog(m_dm, this);
     dialog.bRichter = true;
     dialog.edt_Jahrgang->setValue(m_dm.funcMaxRichterNr(event) + 1);
+    QVariant newJudge;
     if (dialog.exec() == QDialog::Accepted) {
         const int nr = dialog.edt_Jahrgang->value();
         {
@@ -455,9 +456,10 @@ void Tfrm_Veranstaltung::procRichterNeu() {
             if (dialog.selectedVereinId() >= 0)
                 judges.setValue(QStringLiteral("Verein_id"), dialog.selectedVereinId());
             judges.post();
+            newJudge = judges.lastAutoInc();
             Table& assignments = m_dm.tbl_Veranstaltung_Richter;
             assignments.insert();
-            assignments.setValue(QStringLiteral("Richter_id"), judges.lastAutoInc());
+            assignments.setValue(QStringLiteral("Richter_id"), newJudge);
             assignments.setValue(QStringLiteral("Veranstaltung_id"), event);
             assignments.setValue(QStringLiteral("Nr"), nr);
             assignments.post();
@@ -466,6 +468,8 @@ void Tfrm_Veranstaltung::procRichterNeu() {
         checkRichterNr(nr);
     }
     procUpdateRichterListe();
+    if (!newJudge.isNull())
+        m_dm.qry_VerstRicht.locate({kId}, {newJudge});
 }
 
 void Tfrm_Veranstaltung::procRichterSuchen() {
@@ -489,6 +493,8 @@ void Tfrm_Veranstaltung::procRichterSuchen() {
         }
     }
     procUpdateRichterListe();
+    if (dialog.bOK)
+        m_dm.qry_VerstRicht.locate({kId}, {dialog.iRichterId});
 }
 
 void Tfrm_Veranstaltung::procRichterEntfernen() {
@@ -528,6 +534,7 @@ void Tfrm_Veranstaltung::procRichterBearbeiten() {
     const QVariant club = judges.value(QStringLiteral("Verein_id"));
     dialog.iVerein_id = club.isNull() ? -1 : club.toInt();
     dialog.edt_Jahrgang->setValue(list.value(QStringLiteral("Nr")).toInt());
+    QVariant newJudge;
     if (dialog.exec() == QDialog::Accepted) {
         const int nr = dialog.edt_Jahrgang->value();
         {
@@ -559,13 +566,15 @@ void Tfrm_Veranstaltung::procVereinNeu() {
     Table& clubs = m_dm.tbl_Verein;
     clubs.insert();
     Tfrm_Verein dialog(m_dm, this);
+    QVariant newClub;
     if (dialog.exec() == QDialog::Accepted) {
         Transaction transaction(m_dm.Db);
         clubs.post();
+        newClub = clubs.lastAutoInc();
         Table& registrations = m_dm.tbl_Veranstaltung_Verein;
         registrations.insert();
         registrations.setValue(QStringLiteral("Veranstaltung_id"), eventId());
-        registrations.setValue(QStringLiteral("Verein_id"), clubs.lastAutoInc());
+        registrations.setValue(QStringLiteral("Verein_id"), newClub);
         registrations.post();
         transaction.commit();
     } else {
@@ -573,11 +582,14 @@ void Tfrm_Veranstaltung::procVereinNeu() {
     }
     procUpdateVereinListe();
     fillVeranstalter();
+    if (!newClub.isNull())
+        m_dm.qry_VerstVerein.locate({kId}, {newClub});
 }
 
 void Tfrm_Veranstaltung::procVereinSuchen() {
     Tfrm_VereinSearch dialog(m_dm, this);
-    if (dialog.exec() == QDialog::Accepted && dialog.iVereinId >= 0) {
+    const bool chosen = dialog.exec() == QDialog::Accepted && dialog.iVereinId >= 0;
+    if (chosen) {
         const int event = eventId();
         Table& registrations = m_dm.tbl_Veranstaltung_Verein;
         registrations.refresh();  // rows inserted by statements are found too
@@ -592,6 +604,8 @@ void Tfrm_Veranstaltung::procVereinSuchen() {
         }
     }
     procUpdateVereinListe();
+    if (chosen)
+        m_dm.qry_VerstVerein.locate({kId}, {dialog.iVereinId});
 }
 
 void Tfrm_Veranstaltung::procVereinEntfernen() {

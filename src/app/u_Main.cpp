@@ -6,13 +6,21 @@
 #include "admin/u_PersonSearch.h"
 #include "admin/u_Veranstaltung.h"
 #include "data/u_dm.h"
+#include "entry/u_RitternGruppe.h"
+#include "entry/u_WertungGruppe.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlText.h"
 #include "reports/PrintActions.h"
+#include "reports/u_Diagramm.h"
+#include "reports/u_ReportDesigner.h"
+#include "reports/u_RichterListendruck.h"
+#include "scoreboard/u_TurnierDisplay.h"
+#include "scoreboard/u_TurnierDisplaySettings.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/GridExport.h"
 #include "ui/IconCollection.h"
 #include "ui/PanelList.h"
 #include "ui/Themes.h"
@@ -144,6 +152,8 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
         return DataGrid::RowStyle{m_dm.tbl_Veranstaltung.valueAt(row, QStringLiteral("Locked")).toBool(),
                                   false};
     });
+    grd_Veranstaltung->setPlaceholderText(
+        QStringLiteral("Noch keine Veranstaltung – mit Strg+N eine neue anlegen."));
     grd_Veranstaltung->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction(QStringLiteral("Veranstaltung mit Gruppen kopieren..."), grd_Veranstaltung);
     copy->setObjectName(QStringLiteral("mnu_CopyEvent"));
@@ -165,6 +175,12 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
             UpdateGruppe();
     });
     qApp->installEventFilter(this);
+    act_Presenter = new QAction(QStringLiteral("Anzeigetafel"), this);
+    act_Presenter->setObjectName(QStringLiteral("act_Presenter"));
+    connect(act_Presenter, &QAction::triggered, this, &Tfrm_Main::procPresenter);
+    act_Gruppe = new QAction(QStringLiteral("Gruppe anzeigen"), this);
+    act_Gruppe->setObjectName(QStringLiteral("act_Gruppe"));
+    connect(act_Gruppe, &QAction::triggered, this, &Tfrm_Main::procGruppe);
 
     // FormCreate: the event list in front, then the theme of the last run.
     procBack();
@@ -201,6 +217,7 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     m_styleMenu = new QMenu(this);
     m_styleMenu->setObjectName(QStringLiteral("mnu_Style"));
     connect(m_styleMenu, &QMenu::triggered, this, &Tfrm_Main::mnu_StyleClick);
+    bar->setToolTip(QStringLiteral("Rechtsklick: Farbschema wählen"));
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this,
             [this, bar](const QPoint& pos) { m_styleMenu->popup(bar->mapToGlobal(pos)); });
@@ -294,11 +311,26 @@ QWidget* Tfrm_Main::buildEventPanel() {
     wire("sbtn_ParticipantFromList", &Tfrm_Main::procParticipantFromList);
     wire("sbtn_RemoveParticipant", &Tfrm_Main::procRemoveParticipant);
     wire("sbtn_StartNumbers", &Tfrm_Main::procStartNumbers);
+    wire("sbtn_ScoreEntry", &Tfrm_Main::procScoreEntry);
+    wire("sbtn_TieBreak", &Tfrm_Main::procTieBreak);
     wire("sbtn_PrintStartList", [this] { m_printActions->printStartList(); });
     wire("sbtn_GroupResult", [this] { m_printActions->printGroupResult(); });
     wire("sbtn_OverallResult", [this] { m_printActions->printOverallResult(); });
     wire("sbtn_SpecialList", [this] { m_printActions->printSpecialList(); });
     wire("sbtn_JudgesMarks", [this] { m_printActions->printJudgesMarks(); });
+    wire("sbtn_Scoreboard", &Tfrm_Main::procScoreboardButton);
+    wire("sbtn_JudgesLists", [this] {
+        Tfrm_RichterListendruck frm(m_dm, *frxReport1, this);
+        frm.exec();
+    });
+    wire("sbtn_Chart", [this] {
+        if (currentGroupId() == 0)
+            return;
+        Tfrm_Diagramm frm(m_dm, this);
+        frm.iGruppe_id = currentGroupId();
+        frm.sGruppe = m_dm.tbl_Gruppe.value(QStringLiteral("Bezeichnung")).toString().trimmed();
+        frm.exec();
+    });
     for (const char* name : {"sbtn_NewGroup", "sbtn_NewParticipant", "sbtn_RemoveParticipant",
                              "sbtn_StartNumbers", "sbtn_ParticipantFromList"})
         m_lockDependent << toolBar->findChild<QToolButton*>(QLatin1String(name));
@@ -337,6 +369,13 @@ void Tfrm_Main::applyStyle(const QString& name) {
         return;
     }
     sStyle = name;
+}
+
+void Tfrm_Main::showReportDesigner() {
+    if (!frm_ReportDesigner)
+        frm_ReportDesigner = std::make_unique<Tfrm_ReportDesigner>(Tfrm_ReportDesigner::Variant::MainProgram,
+                                                                   m_dm.Db, m_dm.programFolder(), this);
+    frm_ReportDesigner->exec();
 }
 
 void Tfrm_Main::mnu_StyleClick(QAction* item) {
@@ -685,6 +724,9 @@ void Tfrm_Main::procNewParticipant() {
         }
         insertParticipant(person.toInt());
         transaction.commit();
+        UpdateGruppe();
+        selectParticipant(person);
+        return;
     }
     UpdateGruppe();
 }
@@ -697,6 +739,8 @@ void Tfrm_Main::procParticipantFromList() {
     if (frm.bOK)
         insertParticipant(frm.iPersonId);
     UpdateGruppe();
+    if (frm.bOK)
+        selectParticipant(frm.iPersonId);
 }
 
 void Tfrm_Main::insertParticipant(int personId) {
@@ -834,6 +878,19 @@ void Tfrm_Main::procStartNumbers() {
     UpdateGruppe();
 }
 
+void Tfrm_Main::procScoreEntry() {
+    if (!m_eventOpen)
+        return;
+    Tfrm_WertungGruppe::enterScores(m_dm, *frxReport1, currentGroupId(), this);
+    UpdateGruppe();
+}
+
+void Tfrm_Main::procTieBreak() {
+    if (!m_eventOpen)
+        return;
+    Tfrm_RitternGruppe::runTieBreaks(m_dm, *frxReport1, currentGroupId(), this, [this] { UpdateGruppe(); });
+}
+
 int Tfrm_Main::groupRowCount(int listHeight, int pixelsPerInch) {
     const int panel = roundHalfEven(592.0 * pixelsPerInch / 96.0);
     return qMax(1, roundHalfEven(10.0 * listHeight / panel));
@@ -854,7 +911,8 @@ void Tfrm_Main::resizeEvent(QResizeEvent* event) {
 void Tfrm_Main::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
     procUpdateLockButton();
-    m_dm.bMonitorCreated = false;
+    // Shown again after being minimised, the scoreboard may still be open.
+    m_dm.bMonitorCreated = Tfrm_TurnierDisplay::find() != nullptr;
 }
 
 void Tfrm_Main::emptyTempFolder() const {
@@ -925,12 +983,95 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         procParticipantFromList();
         return true;
     }
-    if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A))
-        return m_eventOpen;  // the scoreboard is driven from here when it lands
-    if (ctrlAlt && (key == Qt::Key_G || key == Qt::Key_R))
-        return true;  // the charts of all groups and the report designer open here when they land
-    if (ctrlAlt && key == Qt::Key_X)
-        return qobject_cast<QAbstractItemView*>(QApplication::focusWidget()) !=
-               nullptr;  // grid export, later
+    if (ctrlAlt && (key == Qt::Key_S || key == Qt::Key_A)) {
+        (key == Qt::Key_A ? act_Presenter : act_Gruppe)->trigger();
+        return m_eventOpen;
+    }
+    if (ctrlAlt && key == Qt::Key_G) {
+        try {
+            procRichterGrafiken(m_dm, this);
+        } catch (const std::runtime_error& e) {
+            Dialogs::error(this, QString::fromStdString(e.what()));
+        }
+        return true;
+    }
+    if (ctrlAlt && key == Qt::Key_R) {
+        showReportDesigner();
+        return true;
+    }
+    if (ctrlAlt && key == Qt::Key_X) {
+        const auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget());
+        if (grid)
+            procExportGridToExcel(this, *grid, QDir(m_dm.programFolder()).filePath(QStringLiteral("temp")));
+        return grid != nullptr;
+    }
     return false;
+}
+
+// --- the scoreboard ---
+
+Tfrm_TurnierDisplay& Tfrm_Main::procTurnierDisplayShow() {
+    Tfrm_TurnierDisplay* display = Tfrm_TurnierDisplay::find();
+    if (display) {
+        display->update();
+    } else {
+        display = new Tfrm_TurnierDisplay(m_dm, this);
+        connect(display, &Tfrm_TurnierDisplay::settingsRequested, this,
+                &Tfrm_Main::procTurnierDisplaySettingsShow);
+        // Made for the hall: a new scoreboard goes straight to its monitor.
+        display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
+    }
+    display->raise();
+    return *display;
+}
+
+void Tfrm_Main::procPresenter() {
+    if (!m_eventOpen)
+        return;
+    procTurnierDisplayShow();
+    QCoreApplication::processEvents();
+    Tfrm_TurnierDisplay* display = Tfrm_TurnierDisplay::find();
+    if (!display)
+        return;
+    display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
+    display->FormShow();
+    display->raise();
+    display->activateWindow();
+}
+
+void Tfrm_Main::procGruppe() {
+    const int group = currentGroupId();
+    if (!m_eventOpen || group == 0)
+        return;
+    try {
+        Tfrm_TurnierDisplay::procOpenGroup(m_dm, group);
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+        return;
+    }
+    Tfrm_TurnierDisplay& display = procTurnierDisplayShow();
+    display.procShowGroupTexts();
+    display.ShowPanelGruppe();
+    display.procCenterControls();
+}
+
+void Tfrm_Main::procScoreboardButton() {
+    act_Presenter->trigger();
+    procTurnierDisplaySettingsShow();
+}
+
+void Tfrm_Main::procTurnierDisplaySettingsShow() {
+    if (Tfrm_TurnierDisplaySettings* settings = Tfrm_TurnierDisplaySettings::find()) {
+        settings->update();
+        settings->raise();
+        settings->activateWindow();
+        return;
+    }
+    auto* settings = new Tfrm_TurnierDisplaySettings(m_dm, this);
+    connect(settings, &Tfrm_TurnierDisplaySettings::startRequested, act_Presenter, &QAction::trigger);
+    connect(settings, &Tfrm_TurnierDisplaySettings::groupRequested, this, [this] {
+        procScoreboardButton();
+        act_Gruppe->trigger();
+    });
+    settings->show();
 }

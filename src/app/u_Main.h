@@ -16,6 +16,8 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class Tdm;
+class Tfrm_TurnierDisplay;
+class Tfrm_ReportDesigner;
 
 // The main window: the event list, and an open event with its groups, participants and the tool
 // bar that leads to every task of a competition.
@@ -52,9 +54,22 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
     void procParticipantDoubleClick();
     void procStartNumbers();
+    // "Wertungen eingeben" and "Rittern durchführen" for the current group.
+    void procScoreEntry();
+    void procTieBreak();
+    // act_Report (Ctrl+Alt+R): the report designer, modal.
+    void showReportDesigner();
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }
+
+    // The scoreboard: on its monitor with the start panel (Ctrl+Alt+A), the current group on it
+    // (Ctrl+Alt+S); both only while an event is open.
+    QAction* act_Presenter = nullptr;
+    QAction* act_Gruppe = nullptr;
+    // Finds the scoreboard and repaints it, or creates it on its monitor; then brings it forward.
+    Tfrm_TurnierDisplay& procTurnierDisplayShow();
+    void procTurnierDisplaySettingsShow();
 
     // Rows of the group list for a list height: Round(10 × height / Round(592 × ppi / 96)), both
     // rounded half to even; at least one.
@@ -90,6 +105,10 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void moveGroup(bool up);
     void FormResize();
     void emptyTempFolder() const;
+    void procPresenter();
+    void procGruppe();
+    // "Anzeigetafel": the scoreboard on its monitor, then its settings window.
+    void procScoreboardButton();
 
     Tdm& m_dm;
     bool m_eventOpen = false;
@@ -112,4 +131,5 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // The one report component every printing window uses.
     std::unique_ptr<ReportRunner> frxReport1;
     std::unique_ptr<PrintActions> m_printActions;
+    std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
 };

@@ -64,3 +64,23 @@ void PrintActions::printJudgesMarks() {
     run(QStringLiteral("RichterWertungenAlleGruppen.fr3"),
         {{QStringLiteral("Veranstaltung_id"), m_dm.tbl_Veranstaltung.value(QStringLiteral("id"))}});
 }
+
+int PrintActions::groupRounds(int groupId) {
+    return m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId)).toInt();
+}
+
+void PrintActions::printScoreSheet(int groupId, int round) {
+    run(QFileInfo(numberedTemplate(m_dm.programFolder(), QStringLiteral("PreisrichterWertung"),
+                                   groupRounds(groupId)))
+            .fileName(),
+        {{QStringLiteral("Gruppe_id"), groupId}, {QStringLiteral("Durchgang"), round}});
+}
+
+void PrintActions::printTieBreakSheet(int groupId, int place, int repetition) {
+    run(QFileInfo(numberedTemplate(m_dm.programFolder(), QStringLiteral("PreisrichterWertungRittern"),
+                                   groupRounds(groupId)))
+            .fileName(),
+        {{QStringLiteral("Gruppe_id"), groupId},
+         {QStringLiteral("Wiederholung"), repetition},
+         {QStringLiteral("Platz"), place}});
+}

@@ -21,6 +21,10 @@ class PrintActions {
     // in which case only the message "Es ist keine Sonder-Liste hinterlegt." appears.
     void printSpecialList();
     void printJudgesMarks();  // "Richter-Wertungen drucken"
+    // "Listen für Preisrichter" of the score entry: the group's judging sheet for one round.
+    void printScoreSheet(int groupId, int round);
+    // "Listen für Preisrichter" of a tie-break: the sheet of one place and repetition.
+    void printTieBreakSheet(int groupId, int place, int repetition);
 
     // "Report/<stem><rounds>.fr3" for a group of more than one round when that file exists,
     // else "Report/<stem>.fr3"; a full path in the program folder. For the judging sheets
@@ -31,6 +35,7 @@ class PrintActions {
   private:
     QString templatePath(const QString& name) const;
     void run(const QString& name, const QVariantMap& variables);
+    int groupRounds(int groupId);
 
     Tdm& m_dm;
     ReportRunner& m_runner;

@@ -25,4 +25,6 @@ void Application::loadGermanTranslations() {
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // The desktop's own file and colour dialogs speak the system's language; Qt's speak German.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }

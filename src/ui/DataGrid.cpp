@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -93,6 +94,8 @@ DataGrid::RowStyle DataGrid::rowStyle(int row) const {
 QString DataGrid::formatted(const QModelIndex& index, const QVariant& value) const {
     if (value.isNull())
         return {};
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("✓") : QString();
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     if (value.typeId() == QMetaType::QDateTime)
@@ -115,7 +118,6 @@ QString DataGrid::displayText(int row, const QString& field) const {
         }
     return {};
 }
-
 
 void DataGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
@@ -141,4 +143,19 @@ void DataGrid::fitColumns() {
         setColumnWidth(c, qMax(width, 20));
         used += width;
     }
+}
+
+void DataGrid::setPlaceholderText(const QString& text) {
+    m_placeholder = text;
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (m_placeholder.isEmpty() || (model() && model()->rowCount() > 0))
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_placeholder);
 }

@@ -31,9 +31,13 @@ class DataGrid : public QTableView {
     RowStyle rowStyle(int row) const;
     // The text a cell shows.
     QString displayText(int row, const QString& field) const;
+    // One line shown in the middle of the grid while it has no rows.
+    void setPlaceholderText(const QString& text);
+    const QString& placeholderText() const { return m_placeholder; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     friend class DataGridDelegate;
@@ -43,4 +47,5 @@ class DataGrid : public QTableView {
     CursorModel* m_model = nullptr;
     QHash<QString, int> m_decimals;
     std::function<RowStyle(int)> m_rowStyle;
+    QString m_placeholder;
 };

@@ -1,5 +1,6 @@
 #include "DateBox.h"
 
+#include "Dialogs.h"
 #include "IconCollection.h"
 
 #include <QCalendarWidget>
@@ -7,12 +8,19 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
 namespace {
 const QString kFormat = QStringLiteral("dd.MM.yyyy");
+
+// Two-digit years name this century.
+QDate withCentury(const QDate& date) {
+    return date.isValid() ? date.addYears(100) : QDate();
 }
+}  // namespace
 
 DateBox::DateBox(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -29,20 +37,27 @@ DateBox::DateBox(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_calendar);
     setFocusProxy(m_edit);
     connect(m_edit, &QLineEdit::textEdited, this, &DateBox::textEdited);
-    connect(m_edit, &QLineEdit::editingFinished, this, &DateBox::showValue);
+    connect(m_edit, &QLineEdit::editingFinished, this, &DateBox::finishEditing);
     connect(m_calendar, &QToolButton::clicked, this, &DateBox::showCalendar);
 }
 
 QDate DateBox::parse(const QString& text) {
     const QString t = text.trimmed();
+    // Digits only, as typed on the number pad: "14062025" or "140625".
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d+$"));
+    if (digitsOnly.match(t).hasMatch()) {
+        if (t.size() == 8)
+            return QDate::fromString(t, QStringLiteral("ddMMyyyy"));
+        if (t.size() == 6)
+            return withCentury(QDate::fromString(t, QStringLiteral("ddMMyy")));
+        return {};
+    }
     for (const char* format : {"dd.MM.yyyy", "d.M.yyyy"}) {
         const QDate date = QDate::fromString(t, QLatin1String(format));
         if (date.isValid())
             return date;
     }
-    // Two-digit years name this century.
-    const QDate shortYear = QDate::fromString(t, QStringLiteral("d.M.yy"));
-    return shortYear.isValid() ? shortYear.addYears(100) : QDate();
+    return withCentury(QDate::fromString(t, QStringLiteral("d.M.yy")));
 }
 
 void DateBox::setValue(const QVariant& value) {
@@ -53,6 +68,25 @@ void DateBox::setValue(const QVariant& value) {
 
 void DateBox::showValue() {
     m_edit->setText(m_value.isNull() ? QString() : m_value.toDate().toString(kFormat));
+}
+
+void DateBox::finishEditing() {
+    if (m_complaining)
+        return;
+    const QString text = m_edit->text();
+    if (text.trimmed().isEmpty() || parse(text).isValid()) {
+        textEdited(text);
+        showValue();
+        return;
+    }
+    // What was typed stays, and so does the focus, until it is a date or the box is emptied.
+    m_complaining = true;
+    Dialogs::error(this, QStringLiteral("Bitte ein gültiges Datum eingeben (TT.MM.JJJJ)."));
+    m_complaining = false;
+    QTimer::singleShot(0, m_edit, [edit = m_edit] {
+        edit->setFocus();
+        edit->selectAll();
+    });
 }
 
 void DateBox::textEdited(const QString& text) {

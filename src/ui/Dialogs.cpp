@@ -115,6 +115,8 @@ bool Dialogs::print(QWidget* parent, QPrinter& printer, int pageCount) {
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, pageCount);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    // Its own size hint leaves the printer's options cramped.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 520)));
     return dialog.exec() == QDialog::Accepted;
 }
 

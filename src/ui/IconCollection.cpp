@@ -1,5 +1,7 @@
 #include "IconCollection.h"
 
+#include "ThemedIconEngine.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -37,9 +39,10 @@ QIcon IconCollection::icon(const QString& name) {
     static QHash<QString, QIcon> cache;
     if (const auto it = cache.constFind(name); it != cache.constEnd())
         return *it;
-    if (!QFile::exists(resourcePath(name)))
+    QFile file(resourcePath(name));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QIcon icon(resourcePath(name));
+    const QIcon icon(new ThemedIconEngine(file.readAll()));
     cache.insert(name, icon);
     return icon;
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The named icons every window's buttons draw from. Each is drawn as a vector picture, so all
-// three sizes stay crisp on a high-density screen.
+// three sizes stay crisp on a high-density screen, with its line art in the theme's text colour.
 class IconCollection {
   public:
     enum class Size { Small, Medium, Large };

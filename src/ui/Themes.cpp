@@ -1,9 +1,11 @@
 #include "Themes.h"
 
+#include "FocusHighlight.h"
+#include "ThemeStyle.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace {
 
@@ -115,10 +117,9 @@ bool Themes::apply(const QString& name) {
     const Theme* theme = find(name);
     if (!theme && name != QLatin1String(kPlain))
         return false;
-    QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (!style)
-        return false;
+    auto* style = new ThemeStyle;
     QApplication::setStyle(style);
+    FocusHighlight::install();
     QApplication::setPalette(theme ? paletteOf(theme->colours) : plainPalette(*style));
     currentName() = name;
     return true;

@@ -7,7 +7,7 @@ void Tfrm_BaseForm::FormCreate() {
 }
 
 void Tfrm_BaseForm::setVisible(bool visible) {
-    if (visible && !m_placed && !isVisible()) {
+    if (visible && m_storesPlacement && !m_placed && !isVisible()) {
         m_placed = true;
         m_placement.restore(*this);
     }
@@ -15,7 +15,7 @@ void Tfrm_BaseForm::setVisible(bool visible) {
 }
 
 void Tfrm_BaseForm::done(int result) {
-    if (isVisible())
+    if (isVisible() && m_storesPlacement)
         m_placement.save(*this);
     QDialog::done(result);
 }

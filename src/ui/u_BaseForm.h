@@ -17,7 +17,12 @@ class Tfrm_BaseForm : public QDialog {
     void setVisible(bool visible) override;
     void done(int result) override;
 
+  protected:
+    // The variant of the base window that remembers no placement.
+    void setStoresPlacement(bool stores) { m_storesPlacement = stores; }
+
   private:
     WindowPlacement m_placement;
     bool m_placed = false;
+    bool m_storesPlacement = true;
 };

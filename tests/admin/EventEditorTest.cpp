@@ -115,6 +115,7 @@ TEST_F(EventEditorTest, NewEventFromTheMainWindowOpensJudgesAndClubsOnlyAfterThe
                      "from Veranstaltung where Bezeichnung='Fruehjahrsplatteln'")
                   .toString(),
               "3/Summe/0/0");
+    EXPECT_EQ(dm().tbl_Veranstaltung.value("Bezeichnung").toString(), "Fruehjahrsplatteln");  // selected
 }
 
 TEST_F(EventEditorTest, DiscardingANewEventClosesTheWindowAndAnExistingOneRestoresIt) {
@@ -175,6 +176,8 @@ TEST_F(EventEditorTest, NewJudgeIsProposedTheNextNumberAndAlwaysGetsANewRow) {
     EXPECT_EQ(proposed, 6);
     EXPECT_EQ(judges(1), "Zeller:1,Auer:2,Moser:5,Huber:6");
     EXPECT_EQ(dm().qry_VerstRicht.recordCount(), 4);
+    EXPECT_EQ(dm().qry_VerstRicht.value("Nachname").toString().trimmed(),
+              "Huber");  // the new one is selected
     EXPECT_TRUE(Dialogs::texts().isEmpty());
     // A number already in use is stored and reported.
     answerJudge("Vroni", "Brandl", nullptr, 2);
@@ -199,6 +202,7 @@ TEST_F(EventEditorTest, JudgeFromTheSearchGetsTheNextNumberOnceOnly) {
     };
     pick(10);
     EXPECT_EQ(judges(1), "Zeller:1,Auer:2,Moser:5,Neu:6");
+    EXPECT_EQ(dm().qry_VerstRicht.value("id").toInt(), 10);
     pick(8);
     EXPECT_EQ(Dialogs::texts(), QStringList{"Der Preisrichter ist der Veranstaltung schon zugewiesen."});
     EXPECT_EQ(judges(1), "Zeller:1,Auer:2,Moser:5,Neu:6");
@@ -270,6 +274,7 @@ TEST_F(EventEditorTest, ClubsAreCreatedOrFoundForTheEventOnce) {
     EXPECT_EQ(column("select COALESCE(v.Bezeichnung, v.Ort) as x from Veranstaltung_Verein vv, Verein v "
                      "where v.id=vv.Verein_id and vv.Veranstaltung_id=1 order by 1"),
               "GTEV Rauschberg,Traunstein");
+    EXPECT_EQ(dm().qry_VerstVerein.value("Vereinsname").toString().trimmed(), "Traunstein");
     EXPECT_EQ(m_frm->findChild<QComboBox*>("cbx_Veranstalter")->count(), 4);
 
     const auto find = [this](const char* text) {
@@ -283,6 +288,7 @@ TEST_F(EventEditorTest, ClubsAreCreatedOrFoundForTheEventOnce) {
     };
     find("Inz");
     EXPECT_EQ(dm().qry_VerstVerein.recordCount(), 3);
+    EXPECT_EQ(dm().qry_VerstVerein.value("Vereinsname").toString().trimmed(), "Inzell");
     find("GTEV");
     EXPECT_EQ(Dialogs::texts(), QStringList{"Der Verein ist der Veranstaltung schon zugewiesen."});
     EXPECT_EQ(dm().qry_VerstVerein.recordCount(), 3);

@@ -86,6 +86,7 @@ TEST_F(GroupEditorTest, NewGroupGetsTheEventsJudgesWhenFirstSaved) {
                        .arg(event))
                 .toInt();
         ASSERT_GT(id, 0) << event;
+        EXPECT_EQ(dm().tbl_Gruppe.value("id").toInt(), id);  // the new group is the selected one
         EXPECT_EQ(
             scalar(QString("select Sort || '/' || Geschlecht || '/' || Durchgaenge from Gruppe where id=%1")
                        .arg(id))

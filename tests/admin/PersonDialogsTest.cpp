@@ -84,6 +84,7 @@ TEST_F(PersonDialogsTest, SexUsedLastIsRememberedAcrossOpeningsButNotByJudges) {
     {
         Tfrm_Person frm(dm());
         frm.show();
+        frm.edt_Nachname->setText("Huber");
         frm.cbx_Geschlecht->setCurrentIndex(1);
         frm.findChild<QPushButton*>("btn_OK")->click();
         EXPECT_EQ(frm.result(), QDialog::Accepted);
@@ -98,6 +99,20 @@ TEST_F(PersonDialogsTest, SexUsedLastIsRememberedAcrossOpeningsButNotByJudges) {
     Tfrm_Person next(dm());
     next.show();
     EXPECT_EQ(next.cbx_Geschlecht->currentIndex(), 1);
+}
+
+TEST_F(PersonDialogsTest, PersonWithoutAnyNameIsRefusedAndTheDialogStaysOpen) {
+    Tfrm_Person frm(dm());
+    frm.show();
+    frm.edt_Vorname->setText("  ");
+    frm.findChild<QPushButton*>("btn_OK")->click();
+    EXPECT_EQ(Dialogs::texts(), QStringList{"Bitte einen Namen eingeben."});
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(frm.result(), 0);
+
+    frm.edt_Vorname->setText("Vroni");  // one of the two names is enough
+    frm.findChild<QPushButton*>("btn_OK")->click();
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
 }
 
 TEST_F(PersonDialogsTest, PersonModeOffersTheEventsClubsAndJudgeModeAllClubs) {

@@ -66,3 +66,19 @@ TEST(IniFile, NewFileIsCreatedOnFirstWrite) {
     ini.writeString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Grün"));
     EXPECT_EQ(read(path), QByteArray("[Style]\nLast=Gr\xC3\xBCn\n"));
 }
+
+TEST(IniFile, ErasingASectionTakesItsLinesAndLeavesTheRest) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kw.ini"));
+    write(path,
+          "; oben\r\n[Style]\r\nLast=Amakrits\r\n\r\n[DBText1]\r\nLeft=10\r\n; verschoben\r\nTop=20\r\n\r\n"
+          "[Monitor]\r\nDisplayIndex=1\r\n[dbtext1]\r\nFontSize=30\r\n");
+    IniFile ini(path);
+    ini.eraseSection(QStringLiteral("DBText1"));
+    EXPECT_FALSE(ini.hasKey(QStringLiteral("DBText1"), QStringLiteral("FontSize")));
+    EXPECT_EQ(read(path), "; oben\r\n[Style]\r\nLast=Amakrits\r\n\r\n[Monitor]\r\nDisplayIndex=1\r\n");
+    // A section that is not there leaves the file alone.
+    QFile::remove(path);
+    ini.eraseSection(QStringLiteral("Fehlt"));
+    EXPECT_FALSE(QFile::exists(path));
+}

@@ -305,6 +305,7 @@ TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
         enterPerson(c.vorname, c.nachname, c.verein, c.geschlecht, c.jahrgang);
         frm().procNewParticipant();
         const int person = scalar("select Person_id from Teilnehmer order by id desc").toInt();
+        EXPECT_EQ(selected(), QVariant(person)) << "the new participant is the selected row";
         EXPECT_EQ(scalar("select count(*) from Person").toInt(), persons + (c.person ? 0 : 1)) << c.vorname;
         if (c.person) {
             EXPECT_EQ(person, c.person);
@@ -350,6 +351,18 @@ TEST_F(ParticipantsTest, ParticipantFromThePersonList) {
               QStringLiteral("3/11/0"));
     EXPECT_EQ(listed(), QStringLiteral("3"));
     EXPECT_EQ(scalar("select count(*) from Person").toInt(), 4);
+}
+
+TEST_F(ParticipantsTest, ParticipantFromThePersonListIsSelectedAmongOthers) {
+    participants({{1, 1}, {2, 2}, {4, 3}});
+    openEvent();
+    select(1);
+    onNextModal<Tfrm_PersonSearch>([](Tfrm_PersonSearch& search) {
+        search.edt_Name->setText("Gruber");
+        QTest::keyClick(search.edt_Name, Qt::Key_Return);
+    });
+    frm().procParticipantFromList();
+    EXPECT_EQ(selected(), QVariant(3));
 }
 
 TEST_F(ParticipantsTest, DoubleClickCorrectsThePersonEverywhere) {

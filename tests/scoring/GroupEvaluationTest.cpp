@@ -126,7 +126,7 @@ TEST_F(ScoringTest, EqualMarksInAnotherOrderGiveTheSameStoredScore) {
     }
 }
 
-TEST_F(ScoringTest, TieBreakTotalsSeparateParticipantsLeftEqualByATieBreak) {
+TEST_F(ScoringTest, ParticipantsEqualInEveryRepetitionAreOrderedByTheirLatestTieBreakTotal) {
     const int group = addGroup(addEvent(), 7);
     const int a = addResult(group, 30, 60, 40.0);
     const int b = addResult(group, 30, 60, 40.0);
@@ -136,21 +136,22 @@ TEST_F(ScoringTest, TieBreakTotalsSeparateParticipantsLeftEqualByATieBreak) {
     addEntry(b, 1, 1, 20.0, 34.0);
     addEntry(b, 1, 2, 20.0, 34.0);
 
-    dm().procAuswertung(group);
-    // Still sharing place 1: the totals of their latest entries become their tie-break values.
-    EXPECT_EQ(place(a), 1);
-    EXPECT_EQ(place(b), 1);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(a)), 34.5);
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(b)), 34.0);
-    EXPECT_TRUE(scalar(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(c)).isNull());
-
+    // The totals of the latest entries decide at once; the tie-break values stay as stored.
     dm().procAuswertung(group);
     EXPECT_EQ(place(a), 1);
     EXPECT_EQ(place(b), 2);
     EXPECT_EQ(place(c), 3);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(a)), 40.0);
+    EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(b)), 40.0);
+    EXPECT_TRUE(scalar(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(c)).isNull());
     // The participants table object is left unfiltered on its index PLATZ.
-    EXPECT_TRUE(dm().tbl_Teilnehmer.filter().isEmpty());
-    EXPECT_EQ(dm().tbl_Teilnehmer.indexName(), QStringLiteral("PLATZ"));
+    Table& participants = dm().tbl_Teilnehmer;
+    participants.setFilter(QStringLiteral("Gruppe_id=%1").arg(group));
+    dm().procAuswertung(group);
+    EXPECT_TRUE(participants.filter().isEmpty());
+    EXPECT_EQ(participants.indexName(), QStringLiteral("PLATZ"));
+    ASSERT_TRUE(participants.locate({QStringLiteral("id")}, {b}));
+    EXPECT_EQ(participants.value(QStringLiteral("Platz")).toInt(), 2);
 }
 
 TEST_F(ScoringTest, AFailingEvaluationChangesNothing) {
@@ -168,5 +169,13 @@ TEST_F(ScoringTest, AFailingEvaluationChangesNothing) {
     EXPECT_EQ(place(fine), 7);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung where gewertet")).toInt(), 0);
     EXPECT_FALSE(dm().Db.inTransaction());
-    EXPECT_TRUE(dm().tbl_Teilnehmer.filter().isEmpty());
+
+    // With the judge assigned again, the same objects evaluate the group.
+    exec(QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (%1, %2, 8)")
+             .arg(group)
+             .arg(judgesOf(group).back()));
+    dm().procAuswertung(group);
+    EXPECT_DOUBLE_EQ(score(broken), 128.0);
+    EXPECT_EQ(place(broken), 1);
+    EXPECT_EQ(place(fine), 2);
 }

@@ -4,6 +4,7 @@
 #include "scoring/SevenJudgeRule.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -31,7 +32,9 @@ const SevenCase kSevenCases[] = {
     // 8.3-8.1 and 8.5-8.3 differ in binary; rounded to ten decimals both are 0.2, so the mean moves.
     // The seven-mark average is 59.5 / 7 = 8.5 on paper, the five-mark mean too; but the average is
     // taken unrounded from the binary sum, which lies a little below 59.5: the mean moves down.
-    {"five-mark mean equal to the seven-mark average on paper", {9.9, 9.5, 8.9, 8.4, 8.2, 7.5, 7.1}, 33.0,
+    {"five-mark mean equal to the seven-mark average on paper",
+     {9.9, 9.5, 8.9, 8.4, 8.2, 7.5, 7.1},
+     33.0,
      {7.1, 9.5, 9.9}},
     {"distances equal only after rounding", {8.1, 8.2, 8.3, 8.4, 8.5, 7.0, 9.0}, 33.0, {7.0, 8.5, 9.0}},
 };
@@ -83,6 +86,51 @@ TEST_F(ScoringTest, SevenJudgesWithSeveralRoundsRankTheJudgesTotals) {
                   dropped ? 0 : 2)
             << "judge " << j + 1;
     }
+}
+
+TEST_F(ScoringTest, SevenJudgesWithThreeRoundsScoreTheSameInEveryOrderOfRows) {
+    // Judge totals 29.6 29.3 29.5 29.4 29.7 29.6 29.4. Added up one mark after the other, 29.3 and 29.7
+    // come out a little off, and the seven-slot average moves across the five-slot mean 29.5. Rounded to
+    // ten decimals they are the totals on paper: the average lies just below the mean, the mean moves
+    // down, and the upper 29.6 goes (of two equal totals, the judge entered later).
+    const std::vector<std::vector<double>> byJudge = {{9.8, 9.9, 9.9},  {9.8, 9.8, 9.7},  {9.8, 9.9, 9.8},
+                                                      {9.9, 9.5, 10.0}, {9.8, 9.9, 10.0}, {10.0, 9.6, 10.0},
+                                                      {10.0, 9.8, 9.6}};
+    const int group = addGroup(addEvent(), 7, 3);
+    const std::vector<int>& judges = judgesOf(group);
+    std::vector<std::pair<int, int>> rows;  // judge index, round
+    for (int j = 0; j < 7; ++j)
+        for (int round = 1; round <= 3; ++round) rows.push_back({j, round});
+    std::mt19937 random(11);
+    std::vector<int> participants;
+    for (int order = 0; order < 8; ++order) {
+        if (order == 1)
+            std::reverse(rows.begin(), rows.end());
+        else if (order > 1)
+            std::shuffle(rows.begin(), rows.end(), random);
+        participants.push_back(addParticipant(group));
+        for (const auto& [j, round] : rows)
+            exec(QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
+                     .arg(judges[j])
+                     .arg(participants.back())
+                     .arg(round)
+                     .arg(byJudge[j][round - 1]));
+    }
+    dm().procAuswertung(group);
+    for (int participant : participants) {
+        SCOPED_TRACE(participant);
+        EXPECT_EQ(score(participant), 117.9);
+        EXPECT_EQ(place(participant), 1);
+        for (int j = 0; j < 7; ++j)
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung where Teilnehmer_id=%1 and "
+                                            "Richter_id=%2 and gewertet")
+                                 .arg(participant)
+                                 .arg(judges[j]))
+                          .toInt(),
+                      j == 1 || j == 4 || j == 5 ? 0 : 3)
+                << "judge " << j + 1;
+    }
+    EXPECT_DOUBLE_EQ(dm().funcPunkteWertung7(participants.back(), false), 117.9);
 }
 
 TEST_F(ScoringTest, SevenJudgeRuleRefusesMarksOfMoreThanSevenJudges) {

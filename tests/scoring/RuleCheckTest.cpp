@@ -246,7 +246,8 @@ TEST_F(RuleCheckTest, AFailingEvaluationOrTieBreakStepChangesNothing) {
     const int group = addGroup(addEvent(), 7);
     ids['A'] = addMarkedParticipant(group, {{8.0, 8.5, 9.0, 9.0, 9.5, 9.5, 10.0}});
     ids['B'] = addMarkedParticipant(group, {{9.0, 9.5, 9.0, 9.0, 9.0, 9.0, 9.0}});
-    exec(QStringLiteral("create trigger refuse before update of Wertung on Teilnehmer when new.id=%1 "
+    // A ranks first: its score, its flags and its place are written before B's place is refused.
+    exec(QStringLiteral("create trigger refuse before update of Platz on Teilnehmer when new.id=%1 "
                         "begin select raise(abort, 'refused'); end")
              .arg(ids['B']));
     EXPECT_ANY_THROW(dm().procAuswertung(group));
@@ -340,29 +341,38 @@ TEST_F(RuleCheckTest, PlacesAreWrittenOnlyFromTheGivenPlaceOn) {
     }
 }
 
-TEST_F(RuleCheckTest, ParticipantsLeftEqualByATieBreakGetTheirTieBreakTotals) {
-    // A, B, C share place 1 with tie-break value 5; D and E share place 4 without any tie-break entry;
-    // F has an entry but its own place.
+TEST_F(RuleCheckTest, ParticipantsLeftEqualByATieBreakAreOrderedByTheirTieBreakTotals) {
+    // A, B, C danced off place 1 with equal results: their tie-break totals order them at once, and
+    // their tie-break values stay. G and H are equal in result and total too: they share place 4 and
+    // get their totals as tie-break values. D and E share place 6 without any tie-break entry; F has an
+    // entry but its own place.
     const int group = addResults({{'A', 30, 60, 5.0},
                                   {'B', 30, 60, 5.0},
                                   {'C', 30, 60, 5.0},
                                   {'D', 20, 40},
                                   {'E', 20, 40},
-                                  {'F', 10, 20, 3.0}});
+                                  {'F', 10, 20, 3.0},
+                                  {'G', 25, 50, 4.0},
+                                  {'H', 25, 50, 4.0}});
     addEntry(ids['A'], 1, 1, 5.0, 40.0);
     addEntry(ids['B'], 1, 1, 5.0, 42.0);
     addEntry(ids['C'], 1, 1, 5.0, 41.0);
-    addEntry(ids['F'], 6, 1, 3.0, 30.0);
-    dm().procPlaetzeEintragen(1, group);
-    EXPECT_EQ(places(), "A1 B1 C1 D4 E4 F6");  // the new values count from the next evaluation on
-    EXPECT_EQ(tieBreakValue('A'), 40.0);
-    EXPECT_EQ(tieBreakValue('B'), 42.0);
-    EXPECT_EQ(tieBreakValue('C'), 41.0);
-    EXPECT_TRUE(tieBreakValue('D').isNull());
-    EXPECT_TRUE(tieBreakValue('E').isNull());
-    EXPECT_EQ(tieBreakValue('F'), 3.0);
-    dm().procPlaetzeEintragen(1, group);
-    EXPECT_EQ(places(), "A3 B1 C2 D4 E4 F6");
+    addEntry(ids['F'], 8, 1, 3.0, 30.0);
+    addEntry(ids['G'], 4, 1, 4.0, 35.0);
+    addEntry(ids['H'], 4, 1, 4.0, 35.0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        dm().procPlaetzeEintragen(1, group);
+        EXPECT_EQ(places(), "A3 B1 C2 D6 E6 F8 G4 H4");
+        EXPECT_EQ(tieBreakValue('A'), 5.0);
+        EXPECT_EQ(tieBreakValue('B'), 5.0);
+        EXPECT_EQ(tieBreakValue('C'), 5.0);
+        EXPECT_TRUE(tieBreakValue('D').isNull());
+        EXPECT_TRUE(tieBreakValue('E').isNull());
+        EXPECT_EQ(tieBreakValue('F'), 3.0);
+        EXPECT_EQ(tieBreakValue('G'), 35.0);
+        EXPECT_EQ(tieBreakValue('H'), 35.0);
+    }
 }
 
 namespace {

@@ -103,6 +103,22 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
     writeString(section, key, QString::number(value));
 }
 
+void IniFile::eraseSection(const QString& section) {
+    const auto inSection = [&section](const Line& line) {
+        return !line.section.isEmpty() && line.section.compare(section, Qt::CaseInsensitive) == 0;
+    };
+    // Comments and blank lines carry no section; they go with the section they stand in.
+    bool erasing = false;
+    const auto before = m_lines.size();
+    std::erase_if(m_lines, [&](const Line& line) {
+        if (!line.section.isEmpty())
+            erasing = inSection(line);
+        return erasing;
+    });
+    if (m_lines.size() != before)
+        save();
+}
+
 void IniFile::save() const {
     QByteArray data;
     if (m_bom)

@@ -19,6 +19,8 @@ public:
     // Writes one value and saves the file at once. Throws std::runtime_error when it cannot be saved.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
+    // Removes the section with all its lines and saves the file; nothing happens without one.
+    void eraseSection(const QString& section);
 
 private:
     struct Line {

@@ -72,3 +72,26 @@ RemoveElementCommand::RemoveElementCommand(ReportElement* element)
     m_inserted = true;
     setText(QStringLiteral("Löschen"));
 }
+
+MoveElementCommand::MoveElementCommand(ReportElement* element, ReportElement* parent, int position)
+    : m_element(element),
+      m_oldParent(qobject_cast<ReportElement*>(element->parent())),
+      m_oldPosition(m_oldParent ? int(m_oldParent->elements().indexOf(element)) : 0),
+      m_newParent(parent),
+      m_newPosition(position) {
+    setText(QStringLiteral("Verschieben"));
+}
+
+void MoveElementCommand::undo() {
+    if (m_element && m_oldParent) {
+        m_element->setParent(nullptr);
+        insertAt(m_oldParent, m_element, m_oldPosition);
+    }
+}
+
+void MoveElementCommand::redo() {
+    if (m_element && m_newParent) {
+        m_element->setParent(nullptr);
+        insertAt(m_newParent, m_element, m_newPosition);
+    }
+}

@@ -46,3 +46,19 @@ class RemoveElementCommand : public InsertElementCommand {
     void undo() override { InsertElementCommand::redo(); }
     void redo() override { InsertElementCommand::undo(); }
 };
+
+// Moves an element to another place among its siblings, or under another parent; undo moves it
+// back. The element belongs to the template throughout.
+class MoveElementCommand : public QUndoCommand {
+  public:
+    MoveElementCommand(ReportElement* element, ReportElement* parent, int position);
+    void undo() override;
+    void redo() override;
+
+  private:
+    QPointer<ReportElement> m_element;
+    QPointer<ReportElement> m_oldParent;
+    int m_oldPosition;
+    QPointer<ReportElement> m_newParent;
+    int m_newPosition;
+};

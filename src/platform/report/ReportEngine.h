@@ -69,9 +69,11 @@ class ReportEngine {
     // Tells the user why a template could not be built; the engine itself shows nothing.
     virtual void buildFailed(const QString&) {}
 
-  private:
+  public:
+    // The database the template's alias names; the designer reads the fields of data sets there.
     Database& databaseFor(const ReportTemplate& report);
 
+  private:
     Database& m_database;
     QString m_programFolder;
     std::unique_ptr<ReportTemplate> m_template;

@@ -148,6 +148,8 @@ class ReportObject : public ReportElement {
     KW_PROP(double, width, setWidth, 20)
     KW_PROP(double, height, setHeight, 5)
     KW_PROP(QString, visibleIf, setVisibleIf, QString())
+    // Objects of one band sharing a group name are selected and moved together in the designer.
+    KW_PROP(QString, group, setGroup, QString())
   public:
     using ReportElement::ReportElement;
     QRectF rect() const { return QRectF(m_left, m_top, m_width, m_height); }

@@ -1,0 +1,127 @@
+#include "MarkRows.h"
+
+#include "platform/sql/Statement.h"
+#include "u_dm.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+int groupRounds(Tdm& dm, int groupId) {
+    Statement rounds(dm.Db, QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId));
+    return rounds.step() ? rounds.value(0).toInt() : 0;
+}
+
+bool updateMark(Database& db, const QString& table, int markId, double value) {
+    Statement update(db, QStringLiteral("update %1 set Wertung=? where id=?").arg(table));
+    update.bind(1, value);
+    update.bind(2, markId);
+    update.exec();
+    return sqlite3_changes(db.handle()) > 0;
+}
+
+}  // namespace
+
+int MarkRows::createGroupRows(int groupId) {
+    Transaction transaction(m_dm.Db);
+    int created = 0;
+    if (m_dm.funcGruppeWertungenNeu(groupId)) {
+        const int rounds = groupRounds(m_dm, groupId);
+        Statement pairs(m_dm.Db, QStringLiteral("select gr.Richter_id,t.id\n"
+                                                "from Gruppe_Richter gr, Teilnehmer t\n"
+                                                "where gr.Gruppe_id=t.Gruppe_id and\n"
+                                                "t.Gruppe_id=%1")
+                                     .arg(groupId));
+        Statement insert(m_dm.Db, QStringLiteral("insert into Wertung "
+                                                 "(Richter_id,Teilnehmer_id,Durchgang,Wertung,gewertet) "
+                                                 "values (?,?,?,0,False)"));
+        while (pairs.step()) {
+            for (int round = 1; round <= rounds; ++round) {
+                insert.reset();
+                insert.bind(1, pairs.value(0));
+                insert.bind(2, pairs.value(1));
+                insert.bind(3, round);
+                insert.exec();
+                ++created;
+            }
+        }
+    }
+    transaction.commit();
+    return created;
+}
+
+bool MarkRows::storeMark(int markId, double value) {
+    return updateMark(m_dm.Db, QStringLiteral("Wertung"), markId, value);
+}
+
+bool MarkRows::storeTieBreakMark(int markId, double value) {
+    return updateMark(m_dm.Db, QStringLiteral("Rittern"), markId, value);
+}
+
+void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
+    Transaction transaction(m_dm.Db);
+
+    // An entry is keyed by participant, place and repetition: an entry of another place (an
+    // earlier tie-break) must not keep a participant out of this one.
+    Statement dancers(m_dm.Db, QStringLiteral("select gr.Richter_id,t.id\n"
+                                              "from Gruppe g, Teilnehmer t, Gruppe_Richter gr\n"
+                                              "where g.id=t.Gruppe_id and g.id=gr.Gruppe_id and\n"
+                                              "t.Platz=%1 and g.id=%2\n"
+                                              "order by t.Nr")
+                                   .arg(place)
+                                   .arg(groupId));
+    Statement hasEntry(m_dm.Db, QStringLiteral("select count(*) from Teilnehmer_Rittern "
+                                               "where Teilnehmer_id=? and Platz=%1 and Wiederholung=%2")
+                                    .arg(place)
+                                    .arg(repetition));
+    Statement insertEntry(m_dm.Db, QStringLiteral("insert into Teilnehmer_Rittern "
+                                                  "(Teilnehmer_id,Platz,Wiederholung) values (?,%1,%2)")
+                                       .arg(place)
+                                       .arg(repetition));
+    while (dancers.step()) {
+        hasEntry.reset();
+        hasEntry.bind(1, dancers.value(1));
+        hasEntry.step();
+        if (hasEntry.int64(0) > 0)
+            continue;
+        insertEntry.reset();
+        insertEntry.bind(1, dancers.value(1));
+        insertEntry.exec();
+    }
+
+    // Mark rows only for the entries of this place and repetition that have none: marks added to
+    // an entry that has its own would count twice in its result.
+    std::vector<QVariant> judges;
+    Statement judgeList(m_dm.Db, QStringLiteral("select Richter_id from Gruppe_Richter where Gruppe_id=%1 "
+                                                "order by Nr")
+                                     .arg(groupId));
+    while (judgeList.step()) judges.push_back(judgeList.value(0));
+    std::vector<QVariant> entries;
+    Statement entryList(m_dm.Db, QStringLiteral("select tr.id\n"
+                                                "from Gruppe g, Teilnehmer t, Teilnehmer_Rittern tr\n"
+                                                "where g.id=t.Gruppe_id and t.id=tr.Teilnehmer_id and\n"
+                                                "t.Platz=%1 and g.id=%2\n"
+                                                "and tr.Platz=%1 and tr.Wiederholung=%3\n"
+                                                "and not exists (select 1 from Rittern r "
+                                                "where r.Teilnehmer_Rittern_id=tr.id)\n"
+                                                "order by t.Nr")
+                                     .arg(place)
+                                     .arg(groupId)
+                                     .arg(repetition));
+    while (entryList.step()) entries.push_back(entryList.value(0));
+
+    const int rounds = groupRounds(m_dm, groupId);
+    Statement insertMark(m_dm.Db, QStringLiteral("insert into Rittern "
+                                                 "(Teilnehmer_Rittern_id,Richter_id,Durchgang,Wertung) "
+                                                 "values (?,?,?,0)"));
+    for (const QVariant& judge : judges)
+        for (int round = 1; round <= rounds; ++round)
+            for (const QVariant& entry : entries) {
+                insertMark.reset();
+                insertMark.bind(1, entry);
+                insertMark.bind(2, judge);
+                insertMark.bind(3, round);
+                insertMark.exec();
+            }
+    transaction.commit();
+}

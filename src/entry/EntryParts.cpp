@@ -1,0 +1,64 @@
+#include "EntryParts.h"
+
+#include "data/u_dm.h"
+#include "ui/IconCollection.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <cmath>
+
+int judgeRowCount(int panelHeight, int listHeight, int pixelsPerInch) {
+    const double panel = std::nearbyint(panelHeight * pixelsPerInch / 96.0);
+    return qMax(1, int(std::nearbyint(6.0 / panel * listHeight)));
+}
+
+bool eventLocked(const Tdm& dm) {
+    const Table& events = dm.tbl_Veranstaltung;
+    return events.isOpen() && events.recNo() >= 0 && events.value(QStringLiteral("Locked")).toBool();
+}
+
+QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* entryButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
+                         const QString& hint) {
+    auto* button = new QPushButton(IconCollection::icon(QLatin1String(icon)), caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumHeight(40);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+EntryKeys::EntryKeys(QWidget* window, std::function<void()> enterMarks)
+    : QObject(window), m_window(window), m_enterMarks(std::move(enterMarks)) {
+    qApp->installEventFilter(this);
+}
+
+bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != m_window)
+        return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text == QLatin1String("*")) {
+        m_enterMarks();
+        return true;
+    }
+    if (text == QLatin1String(",") || (text.size() == 1 && text.at(0).isDigit())) {
+        QApplication::beep();
+        return true;
+    }
+    return false;
+}

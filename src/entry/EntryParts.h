@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+class Tdm;
+
+// Pieces the score entry and tie-break windows share.
+
+// Rows a judges' list shows for its height: Round(6 / Round(panelHeight × ppi / 96) × listHeight),
+// both rounded half to even; at least one.
+int judgeRowCount(int panelHeight, int listHeight, int pixelsPerInch);
+// True when the data module's current event is locked against changes.
+bool eventLocked(const Tdm& dm);
+// A label of the entry windows, its font enlarged by `scale`, read from paper across the desk.
+QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold);
+// A button of the entry windows with an icon of the collection. Only OK can take the focus, so
+// that Enter always means OK.
+QPushButton* entryButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
+                         const QString& hint);
+
+// Sees the keys of a window before its controls do: "*" runs the window's entry command, a digit
+// or a comma only beeps (marks are typed in the entry window, not here).
+class EntryKeys : public QObject {
+    Q_OBJECT
+  public:
+    EntryKeys(QWidget* window, std::function<void()> enterMarks);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* m_window;
+    std::function<void()> m_enterMarks;
+};

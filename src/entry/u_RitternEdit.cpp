@@ -1,0 +1,172 @@
+#include "u_RitternEdit.h"
+
+#include "EntryParts.h"
+#include "MarkEdit.h"
+#include "data/MarkRows.h"
+#include "data/u_dm.h"
+#include "platform/sql/SqlError.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+const QString kJudgeLine = QStringLiteral(" Preisrichter:  ");
+}
+
+Tfrm_RitternEdit::Tfrm_RitternEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {
+    setObjectName(QStringLiteral("frm_RitternEdit"));
+    FormCreate();
+    setWindowTitle(QStringLiteral("Rittern"));
+    resize(520, 340);
+
+    lbl_Titel1 = entryLabel(this, "lbl_Titel1", 1.4, true);
+    lbl_Titel2 = entryLabel(this, "lbl_Titel2", 1.2, false);
+    for (QLabel* title : {lbl_Titel1, lbl_Titel2}) {
+        title->setAutoFillBackground(true);
+        title->setBackgroundRole(QPalette::Highlight);
+        title->setForegroundRole(QPalette::HighlightedText);
+        title->setContentsMargins(8, 4, 8, 4);
+    }
+    lbl_Teilnehmer = entryLabel(this, "lbl_Teilnehmer", 1.8, true);
+    lbl_Nr = entryLabel(this, "lbl_Nr", 1.8, false);
+    e_Wertung = new MarkEdit(this);
+    e_Wertung->setObjectName(QStringLiteral("e_Wertung"));
+    QFont markFont = e_Wertung->font();
+    markFont.setPointSizeF(markFont.pointSizeF() * 2.5);
+    markFont.setBold(true);
+    e_Wertung->setFont(markFont);
+    e_Wertung->setFixedWidth(160);
+    BitBtn1 = entryButton(this, "BitBtn1", QStringLiteral("OK"), "OK",
+                          QStringLiteral("Speichern und weiter (Eingabe)"));
+    BitBtn1->setDefault(true);
+    BitBtn1->setFocusPolicy(Qt::StrongFocus);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_RitternEdit::storeAndNext);
+
+    auto* mark = new QHBoxLayout;
+    mark->addWidget(lbl_Nr, 1);
+    mark->addWidget(e_Wertung);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 12);
+    body->setSpacing(12);
+    body->addWidget(lbl_Teilnehmer);
+    body->addLayout(mark);
+    body->addStretch(1);
+    body->addLayout(buttons);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(lbl_Titel1);
+    root->addWidget(lbl_Titel2);
+    root->addLayout(body, 1);
+}
+
+void Tfrm_RitternEdit::showSingle(const QString& person, const QString& judge, double mark) {
+    bSingle = true;
+    lbl_Teilnehmer->setText(person);
+    lbl_Titel2->setText(kJudgeLine + judge);
+    e_Wertung->setValue(mark);
+}
+
+std::optional<double> Tfrm_RitternEdit::value() const {
+    return e_Wertung->value();
+}
+
+void Tfrm_RitternEdit::showEvent(QShowEvent* event) {
+    Tfrm_BaseForm::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    lbl_Titel1->setText(QStringLiteral("Rittern Platz %1").arg(iPlatz));
+    if (bSingle) {
+        e_Wertung->setFocus();
+        e_Wertung->selectAll();
+        return;
+    }
+    try {
+        lbl_Titel2->setText(kJudgeLine +
+                            m_dm.qry
+                                .firstValue(QStringLiteral("select COALESCE(TRIM(Nachname),'')||' '||"
+                                                           "COALESCE(TRIM(Vorname),'') from Richter "
+                                                           "where id=%1")
+                                                .arg(iRichter_id))
+                                .toString());
+        m_dm.qry.close();
+        Query& list = m_dm.qry_RitternEingabe;
+        list.setSql(QStringLiteral(
+                        "select p.Nachname,p.Vorname,t.Nr,\n"
+                        "COALESCE(TRIM(ri.Nachname),'')||' '||COALESCE(TRIM(ri.Vorname),'') as "
+                        "Richter,r.Richter_id,r.id\n"
+                        "from Teilnehmer_Rittern tr,Rittern r, Richter ri,Teilnehmer t, Person p, Gruppe g\n"
+                        "where tr.id=r.Teilnehmer_Rittern_id and r.Richter_id=ri.id and "
+                        "tr.Teilnehmer_id=t.id\n"
+                        "and t.Person_id=p.id and t.Gruppe_id=g.id and\n"
+                        "tr.Platz=%1 and g.id=%2\n"
+                        "and tr.Wiederholung=%3 and\n"
+                        "r.Richter_id=%4 and\n"
+                        "r.Durchgang=%5\n"
+                        "order by 3")
+                        .arg(iPlatz)
+                        .arg(iGruppe_id)
+                        .arg(iWiederholung)
+                        .arg(iRichter_id)
+                        .arg(iDurchgang));
+        list.open();
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+    showRow();
+}
+
+void Tfrm_RitternEdit::showRow() {
+    const Query& list = m_dm.qry_RitternEingabe;
+    const bool any = list.isOpen() && list.recNo() >= 0;
+    lbl_Nr->setText(any ? list.value(QStringLiteral("Nr")).toString() : QString());
+    lbl_Teilnehmer->setText(any ? list.value(QStringLiteral("Nachname")).toString().trimmed() +
+                                      QLatin1Char(' ') +
+                                      list.value(QStringLiteral("Vorname")).toString().trimmed()
+                                : QString());
+    // Every dancer starts at 0, whatever is stored.
+    e_Wertung->setValue(0);
+    e_Wertung->setEnabled(any);
+    if (any) {
+        e_Wertung->setFocus();
+        e_Wertung->selectAll();
+    } else {
+        BitBtn1->setFocus();
+    }
+}
+
+void Tfrm_RitternEdit::storeAndNext() {
+    Query& list = m_dm.qry_RitternEingabe;
+    const bool any = bSingle || (list.isOpen() && list.recNo() >= 0);
+    if (any && !e_Wertung->value()) {
+        QApplication::beep();
+        e_Wertung->setFocus();
+        e_Wertung->selectAll();
+        return;
+    }
+    if (bSingle || !any) {
+        accept();
+        return;
+    }
+    try {
+        MarkRows(m_dm).storeTieBreakMark(list.value(QStringLiteral("id")).toInt(), *e_Wertung->value());
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+        return;
+    }
+    if (list.recNo() + 1 >= list.recordCount()) {
+        accept();
+        return;
+    }
+    list.next();
+    showRow();
+}

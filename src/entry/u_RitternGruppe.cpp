@@ -1,0 +1,393 @@
+#include "u_RitternGruppe.h"
+
+#include "EntryParts.h"
+#include "admin/EditorParts.h"
+#include "data/MarkRows.h"
+#include "data/u_dm.h"
+#include "platform/report/ReportError.h"
+#include "platform/sql/SqlError.h"
+#include "reports/PrintActions.h"
+#include "scoring/TieBreak.h"
+#include "u_RitternEdit.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/PanelList.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The design height of one judge's panel, in pixels at 96 dpi.
+constexpr int kJudgePanelHeight = 259;
+
+// The dancer's name as both views show it; either part may be empty.
+const char* const kDancer =
+    "TRIM(TRIM(COALESCE(p.Nachname,''))||' '||TRIM(COALESCE(p.Vorname,''))) as Teilnehmer";
+const char* const kFrom =
+    "from Teilnehmer t, Teilnehmer_Rittern tr,Rittern r,Person p left outer join Verein v on "
+    "(p.Verein_id=v.id)\n";
+
+int placesDecidedByTieBreak(const Tdm& dm) {
+    const Table& events = dm.tbl_Veranstaltung;
+    return events.isOpen() && events.recNo() >= 0 ? events.value(QStringLiteral("AnzRitter")).toInt() : 0;
+}
+
+}  // namespace
+
+Tfrm_RitternGruppe::Tfrm_RitternGruppe(Tdm& dm, ReportRunner& report, QWidget* parent)
+    : Tfrm_BaseForm(parent), m_dm(dm), m_report(report) {
+    setObjectName(QStringLiteral("frm_RitternGruppe"));
+    FormCreate();
+    setWindowTitle(QStringLiteral("Rittern"));
+    resize(960, 620);
+
+    pnl_Top = new QFrame(this);
+    pnl_Top->setObjectName(QStringLiteral("pnl_Top"));
+    pnl_Top->setFrameShape(QFrame::StyledPanel);
+    auto* top = new QHBoxLayout(pnl_Top);
+    SpeedButton9 =
+        iconButton(pnl_Top, "SpeedButton9", "Checklist", QStringLiteral("Wertungen erfassen Strg+E"), 32);
+    SpeedButton8 =
+        iconButton(pnl_Top, "SpeedButton8", "print", QStringLiteral("Listen für Preisrichter"), 32);
+    SpeedButton10 = iconButton(pnl_Top, "SpeedButton10", "Knight", QStringLiteral("Rittern durchführen"), 32);
+    sbtn_Back = iconButton(pnl_Top, "sbtn_Back", "Previous", QStringLiteral("Zurück zur Übersicht"), 32);
+    lbl_Titel1 = new QLabel(pnl_Top);
+    lbl_Titel1->setObjectName(QStringLiteral("lbl_Titel1"));
+    QFont titleFont = lbl_Titel1->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    lbl_Titel1->setFont(titleFont);
+    lbl_Titel2 = new QLabel(pnl_Top);
+    lbl_Titel2->setObjectName(QStringLiteral("lbl_Titel2"));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(lbl_Titel1);
+    titles->addWidget(lbl_Titel2);
+    cbx_Gesamt = new QCheckBox(QStringLiteral("Gesamtergebnis anzeigen"), pnl_Top);
+    cbx_Gesamt->setObjectName(QStringLiteral("cbx_Gesamt"));
+    cbx_Gesamt->setChecked(true);
+    for (QToolButton* b : {SpeedButton9, SpeedButton8, SpeedButton10}) top->addWidget(b);
+    top->addSpacing(16);
+    top->addLayout(titles, 1);
+    top->addWidget(cbx_Gesamt);
+    top->addSpacing(16);
+    top->addWidget(sbtn_Back);
+    connect(SpeedButton9, &QToolButton::clicked, this, &Tfrm_RitternGruppe::enterMarks);
+    connect(SpeedButton8, &QToolButton::clicked, this, &Tfrm_RitternGruppe::printSheet);
+    connect(SpeedButton10, &QToolButton::clicked, this, &Tfrm_RitternGruppe::decideRepetition);
+    connect(sbtn_Back, &QToolButton::clicked, this, &QDialog::accept);
+    connect(cbx_Gesamt, &QCheckBox::toggled, this, &Tfrm_RitternGruppe::buildOverview);
+
+    act_EditRittern = new QAction(this);
+    act_EditRittern->setObjectName(QStringLiteral("act_EditRittern"));
+    act_EditRittern->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(act_EditRittern, &QAction::triggered, this, &Tfrm_RitternGruppe::enterMarks);
+    addAction(act_EditRittern);
+    new EntryKeys(this, [this] { enterMarks(); });
+
+    DBCtrlGrid1 = new PanelList(this);
+    DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
+    DBCtrlGrid1->setDataSource(&m_dm.DS_RichtRittern, QStringLiteral("Nachname"), QStringLiteral("Vorname"));
+    DBCtrlGrid1->setFixedWidth(230);
+
+    TabControl1 = new QTabBar(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl2 = new QTabBar(this);
+    TabControl2->setObjectName(QStringLiteral("TabControl2"));
+    for (QTabBar* tabs : {TabControl1, TabControl2}) {
+        tabs->setExpanding(false);
+        tabs->setFocusPolicy(Qt::NoFocus);
+        connect(tabs, &QTabBar::currentChanged, this, &Tfrm_RitternGruppe::buildOverview);
+    }
+
+    JvDBUltimGrid1 = new DataGrid(this);
+    JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
+    JvDBUltimGrid1->setDataSource(&m_dm.DSqry_RitternAnzeige, {});
+    JvDBUltimGrid1->setDisplayFormat({QStringLiteral("Wertung")}, QStringLiteral("0.0"));
+    connect(JvDBUltimGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &Tfrm_RitternGruppe::buildOverview);
+    connect(JvDBUltimGrid1, &QAbstractItemView::doubleClicked, this, &Tfrm_RitternGruppe::editMark);
+
+    auto* judges = new QVBoxLayout;
+    judges->setSpacing(2);
+    judges->addWidget(sectionBar(QStringLiteral("Preisrichter"), this));
+    judges->addWidget(DBCtrlGrid1, 1);
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    list->addWidget(TabControl1);
+    list->addWidget(TabControl2);
+    list->addWidget(JvDBUltimGrid1, 1);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(6, 6, 6, 6);
+    body->addLayout(judges);
+    body->addLayout(list, 1);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(pnl_Top);
+    root->addLayout(body, 1);
+}
+
+void Tfrm_RitternGruppe::runTieBreaks(Tdm& dm, ReportRunner& report, int groupId, QWidget* parent,
+                                      const std::function<void()>& refresh) {
+    const QString noResults = QStringLiteral("Bitte erst Ergebnisse erfassen!");
+    const Query& participants = dm.qry_GrpTeiln;
+    if (!participants.isOpen() || participants.recNo() < 0 ||
+        participants.value(QStringLiteral("Platz")).toInt() <= 0) {
+        Dialogs::information(parent, noResults);
+        return;
+    }
+    try {
+        TieBreak tieBreak(dm);
+        const TieBreakAnalysis analysis = tieBreak.analyse(groupId, placesDecidedByTieBreak(dm));
+        if (analysis.noResults) {
+            Dialogs::information(parent, noResults);
+            return;
+        }
+        if (analysis.places.empty() && !analysis.hasEntries) {
+            const QString name =
+                dm.qry.firstValue(QStringLiteral("select Bezeichnung from Gruppe where id=%1").arg(groupId))
+                    .toString()
+                    .trimmed();
+            dm.qry.close();
+            Dialogs::information(
+                parent, QStringLiteral("In der Gruppe \"%1\" muss nicht gerittert werden.").arg(name));
+        }
+        for (int place : analysis.places) {
+            {
+                Tfrm_RitternGruppe frm(dm, report, parent);
+                frm.iGruppe_id = groupId;
+                frm.iPlatz = place;
+                frm.iWiederholung = 1;
+                frm.exec();
+            }
+            tieBreak.storeTieBreakValues(groupId, place);
+            dm.procAuswertung(groupId);
+            dm.tbl_Teilnehmer.refresh();
+            refresh();
+        }
+        dm.procAuswertung(groupId);
+    } catch (const SqlError& e) {
+        Dialogs::error(parent, e.text());
+    }
+    refresh();
+}
+
+void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
+    Tfrm_BaseForm::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    try {
+        Query& judges = m_dm.qry_RichtRittern;
+        judges.setSql(QStringLiteral("select r.Nachname,r.Vorname,r.id,gr.Richter_id\n"
+                                     "from Gruppe_Richter gr, Gruppe g, Richter r \n"
+                                     "where gr.Gruppe_id=g.id and r.id=gr.Richter_id and\n"
+                                     "g.id=%1\n"
+                                     " order by gr.Nr")
+                          .arg(iGruppe_id));
+        judges.open();
+
+        Query& qry = m_dm.qry;
+        lbl_Titel1->setText(QStringLiteral("Rittern um Platz %1").arg(iPlatz));
+        lbl_Titel2->setText(
+            qry.firstValue(QStringLiteral("select Bezeichnung from Gruppe where id=%1").arg(iGruppe_id))
+                .toString()
+                .trimmed());
+        const int repetitions =
+            qry.firstValue(QStringLiteral("select Max(r.Wiederholung)\n"
+                                          "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
+                                          "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
+                                          "and g.id=%1\n"
+                                          "and r.Platz=%2")
+                               .arg(iGruppe_id)
+                               .arg(iPlatz))
+                .toInt();
+        if (repetitions > 1)
+            for (int w = 1; w <= repetitions; ++w) TabControl1->addTab(QStringLiteral("Rittern %1").arg(w));
+        const int rounds =
+            qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGruppe_id))
+                .toInt();
+        qry.close();
+        for (int d = 1; d <= rounds; ++d) TabControl2->addTab(QStringLiteral("Durchgang %1").arg(d));
+
+        MarkRows(m_dm).createTieBreakRows(iGruppe_id, iPlatz, iWiederholung);
+        judges.first();
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+    m_shown = true;
+    buildOverview();
+    // Another judge: that judge's marks.
+    connect(&m_dm.qry_RichtRittern, &Cursor::scrolled, this, &Tfrm_RitternGruppe::buildOverview);
+
+    const bool locked = eventLocked(m_dm);
+    for (QToolButton* b : {SpeedButton9, SpeedButton10}) b->setEnabled(!locked);
+    act_EditRittern->setEnabled(!locked);
+    DBCtrlGrid1->setFocus();
+}
+
+int Tfrm_RitternGruppe::selectedJudge() const {
+    const Query& judges = m_dm.qry_RichtRittern;
+    return judges.isOpen() && judges.recNo() >= 0 ? judges.value(QStringLiteral("id")).toInt() : -1;
+}
+
+void Tfrm_RitternGruppe::buildOverview() {
+    if (!m_shown)
+        return;
+    if (TabControl1->count() > 0)
+        iWiederholung = TabControl1->currentIndex() + 1;
+    // A mark without a round counts as round 1.
+    const QString round = QStringLiteral("COALESCE(r.Durchgang,1)=%1")
+                              .arg(TabControl2->currentIndex() < 0 ? 1 : TabControl2->currentIndex() + 1);
+    const QString where = QStringLiteral("t.Gruppe_id=%1 and tr.Platz=%2 and\ntr.Wiederholung=%3 and\n")
+                              .arg(iGruppe_id)
+                              .arg(iPlatz)
+                              .arg(iWiederholung);
+    Query& view = m_dm.qry_RitternAnzeige;
+    const bool overall = cbx_Gesamt->isChecked();
+    if (overall) {
+        view.setSql(QStringLiteral("select t.Nr,") + QLatin1String(kDancer) +
+                    QStringLiteral(",\nCOALESCE(v.Bezeichnung,v.Ort) as Verein,\n"
+                                   "tr.Wertung,tr.id as Teilnehmer_Rittern_id,t.id as Teilnehmer_id\n") +
+                    QLatin1String(kFrom) +
+                    QStringLiteral("where t.Person_id=p.id and tr.Teilnehmer_id=t.id and "
+                                   "tr.id=r.Teilnehmer_Rittern_id and\n") +
+                    where + round + QStringLiteral("\ngroup by 1,2,3,4,5,6\norder by 1"));
+    } else {
+        view.setSql(
+            QStringLiteral("select t.Nr,") + QLatin1String(kDancer) +
+            QStringLiteral(",COALESCE(v.Bezeichnung,v.Ort) as Verein,\n"
+                           "r.Wertung,r.id,r.Teilnehmer_Rittern_id,t.id as Teilnehmer_id,r.gewertet as W\n") +
+            QLatin1String(kFrom) +
+            QStringLiteral("where t.Person_id=p.id and tr.Teilnehmer_id=t.id and\n"
+                           "tr.id=r.Teilnehmer_Rittern_id and\n") +
+            where + round + QStringLiteral(" and\nr.Richter_id=%1\norder by 1").arg(selectedJudge()));
+    }
+    QStringList fields{QStringLiteral("Nr"), QStringLiteral("Teilnehmer"), QStringLiteral("Verein"),
+                       QStringLiteral("Wertung")};
+    if (!overall)
+        fields << QStringLiteral("W");
+    if (JvDBUltimGrid1->gridModel()->fieldOf(fields.size() - 1) != fields.last() ||
+        JvDBUltimGrid1->gridModel()->columnCount() != fields.size())
+        JvDBUltimGrid1->gridModel()->setColumns(fields);
+    try {
+        view.open();
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+}
+
+void Tfrm_RitternGruppe::enterMarks() {
+    if (eventLocked(m_dm))
+        return;
+    cbx_Gesamt->setChecked(true);
+    buildOverview();
+    DBCtrlGrid1->setFocus();
+    {
+        Tfrm_RitternEdit frm(m_dm, this);
+        frm.iGruppe_id = iGruppe_id;
+        frm.iWiederholung = iWiederholung;
+        frm.iDurchgang = TabControl2->currentIndex() + 1;
+        frm.iPlatz = iPlatz;
+        frm.iRichter_id = selectedJudge();
+        frm.exec();
+    }
+    try {
+        const Query& view = m_dm.qry_RitternAnzeige;
+        std::vector<int> entries;
+        for (int row = 0; row < view.recordCount(); ++row)
+            entries.push_back(view.valueAt(row, QStringLiteral("Teilnehmer_Rittern_id")).toInt());
+        for (int entry : entries) m_dm.procAuswertenRittern(entry);
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+    buildOverview();
+}
+
+void Tfrm_RitternGruppe::editMark() {
+    const Query& view = m_dm.qry_RitternAnzeige;
+    if (cbx_Gesamt->isChecked() || eventLocked(m_dm) || view.recNo() < 0)
+        return;
+    const int markId = view.value(QStringLiteral("id")).toInt();
+    const int entryId = view.value(QStringLiteral("Teilnehmer_Rittern_id")).toInt();
+    try {
+        Query& qry = m_dm.qry;
+        qry.setSql(QStringLiteral(
+                       "select TRIM(COALESCE(TRIM(ri.Vorname),'')||' '||COALESCE(TRIM(ri.Nachname),'')) "
+                       "as Richter,tr.Platz,r.Wertung,\n"
+                       "TRIM(COALESCE(TRIM(p.Vorname),'')||' '||COALESCE(TRIM(p.Nachname),'')) as Person\n"
+                       "from Rittern r, Teilnehmer_Rittern tr, Richter ri, Teilnehmer t, Person p\n"
+                       "where r.Richter_id=ri.id and tr.Teilnehmer_id=t.id and t.Person_id=p.id and\n"
+                       "r.Teilnehmer_Rittern_id=tr.id and\n"
+                       "r.id=%1")
+                       .arg(markId));
+        qry.open();
+        if (qry.isEmpty())
+            return;
+        Tfrm_RitternEdit frm(m_dm, this);
+        frm.iPlatz = qry.value(QStringLiteral("Platz")).toInt();
+        frm.showSingle(qry.value(QStringLiteral("Person")).toString(),
+                       qry.value(QStringLiteral("Richter")).toString(),
+                       qry.value(QStringLiteral("Wertung")).toDouble());
+        qry.close();
+        frm.exec();
+        // However the window was closed, what it shows is stored; text that is no number is not.
+        if (const std::optional<double> mark = frm.value()) {
+            MarkRows(m_dm).storeTieBreakMark(markId, *mark);
+            // The corrected mark counts in the result at once, not only after the next entry run.
+            m_dm.procAuswertenRittern(entryId);
+        }
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+    buildOverview();
+    m_dm.qry_RitternAnzeige.locate({QStringLiteral("id")}, {markId});
+}
+
+void Tfrm_RitternGruppe::decideRepetition() {
+    if (eventLocked(m_dm))
+        return;
+    try {
+        const RepetitionDecision decision = TieBreak(m_dm).decideRepetition(
+            iGruppe_id, iPlatz, qMax(1, TabControl1->count()), placesDecidedByTieBreak(m_dm));
+        if (!decision.repeat) {
+            Dialogs::information(this, QStringLiteral("In der Gruppe muss nicht mehr gerittert werden."));
+            return;
+        }
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+        return;
+    }
+    if (TabControl1->count() == 0)
+        TabControl1->addTab(QStringLiteral("Rittern 1"));
+    TabControl1->addTab(QStringLiteral("Rittern %1").arg(TabControl1->count() + 1));
+    buildOverview();
+}
+
+void Tfrm_RitternGruppe::printSheet() {
+    try {
+        PrintActions(m_dm, m_report).printTieBreakSheet(iGruppe_id, iPlatz, iWiederholung);
+    } catch (const ReportError& e) {
+        Dialogs::error(this, e.text());
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+}
+
+void Tfrm_RitternGruppe::resizeEvent(QResizeEvent* event) {
+    Tfrm_BaseForm::resizeEvent(event);
+    // The back button keeps 5 pixels to the right edge of the window, whatever the frame.
+    pnl_Top->layout()->setContentsMargins(4, 2, 5 - pnl_Top->frameWidth(), 2);
+    const int ppi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
+    DBCtrlGrid1->setRowCount(judgeRowCount(kJudgePanelHeight, DBCtrlGrid1->height(), ppi));
+}

@@ -1,0 +1,212 @@
+#include "u_WertungEdit.h"
+
+#include "EntryParts.h"
+#include "MarkEdit.h"
+#include "data/MarkRows.h"
+#include "data/u_dm.h"
+#include "platform/sql/SqlError.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+Tfrm_WertungEdit::Tfrm_WertungEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {
+    setObjectName(QStringLiteral("frm_WertungEdit"));
+    FormCreate();
+    setWindowTitle(QStringLiteral("Wertung"));
+    resize(520, 340);
+
+    Panel1 = entryLabel(this, "Panel1", 1.2, true);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setBackgroundRole(QPalette::Highlight);
+    Panel1->setForegroundRole(QPalette::HighlightedText);
+    Panel1->setContentsMargins(8, 6, 8, 6);
+    lbl_Teilnehmer = entryLabel(this, "lbl_Teilnehmer", 1.8, true);
+    lbl_Nr = entryLabel(this, "lbl_Nr", 1.8, false);
+    e_Wertung = new MarkEdit(this);
+    e_Wertung->setObjectName(QStringLiteral("e_Wertung"));
+    QFont markFont = e_Wertung->font();
+    markFont.setPointSizeF(markFont.pointSizeF() * 2.5);
+    markFont.setBold(true);
+    e_Wertung->setFont(markFont);
+    e_Wertung->setFixedWidth(160);
+
+    BitBtn1 = entryButton(this, "BitBtn1", QStringLiteral("OK"), "OK",
+                          QStringLiteral("Speichern und weiter (Eingabe)"));
+    BitBtn1->setDefault(true);
+    BitBtn1->setFocusPolicy(Qt::StrongFocus);
+    bbtn_Prev = entryButton(this, "bbtn_Prev", QString(), "Previous",
+                            QStringLiteral("Voriger Teilnehmer, ohne zu speichern (Pfeil hoch)"));
+    bbtn_Next = entryButton(this, "bbtn_Next", QString(), "Next",
+                            QStringLiteral("Nächster Teilnehmer, ohne zu speichern (Pfeil runter)"));
+    BitBtn2 = entryButton(this, "BitBtn2", QStringLiteral("Abbrechen"), "Cancel",
+                          QStringLiteral("Schließen; nicht mit OK Bestätigtes wird nicht gespeichert"));
+    connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_WertungEdit::storeAndNext);
+    connect(bbtn_Prev, &QPushButton::clicked, this, &Tfrm_WertungEdit::showPrevious);
+    connect(bbtn_Next, &QPushButton::clicked, this, &Tfrm_WertungEdit::showNext);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* mark = new QHBoxLayout;
+    mark->addWidget(lbl_Nr, 1);
+    mark->addWidget(e_Wertung);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bbtn_Prev);
+    buttons->addWidget(bbtn_Next);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 12);
+    body->setSpacing(12);
+    body->addWidget(lbl_Teilnehmer);
+    body->addLayout(mark);
+    body->addStretch(1);
+    body->addLayout(buttons);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(Panel1);
+    root->addLayout(body, 1);
+}
+
+void Tfrm_WertungEdit::showEvent(QShowEvent* event) {
+    Tfrm_BaseForm::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    try {
+        MarkRows(m_dm).createGroupRows(iGruppe_id);
+        Query& qry = m_dm.qry;
+        qry.setSql(QStringLiteral("select gr.Nr,r.Vorname,r.Nachname from Gruppe_Richter gr, Richter r "
+                                  "where r.id=gr.Richter_id and gr.Gruppe_id=%1 and r.id=%2")
+                       .arg(iGruppe_id)
+                       .arg(iRichter_id));
+        qry.open();
+        QStringList judge;
+        for (const char* field : {"Nr", "Vorname", "Nachname"}) {
+            const QString part = qry.value(QLatin1String(field)).toString().trimmed();
+            if (!part.isEmpty())
+                judge << part;
+        }
+        qry.close();
+        Panel1->setText(judge.join(QLatin1Char(' ')));
+        openList();
+        if (iTeilnehmer_id >= 0)
+            m_dm.qry_WertungEingabe.locate({QStringLiteral("id")}, {iTeilnehmer_id});
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+    showParticipant();
+}
+
+void Tfrm_WertungEdit::openList() {
+    Query& list = m_dm.qry_WertungEingabe;
+    list.setSql(
+        QStringLiteral("select p.Nachname,p.Vorname,t.Nr,t.Abgesagt,t.id,COALESCE(w.Wertung,0) as "
+                       "Wertung,w.id as Wertung_id\n"
+                       "from Person p, Teilnehmer t left outer join Wertung w on (t.id=w.Teilnehmer_id)\n"
+                       "where t.Person_id=p.id and w.Richter_id=%1 and\n"
+                       "t.Gruppe_id=%2 and w.Durchgang=%3\n"
+                       "order by Nr")
+            .arg(iRichter_id)
+            .arg(iGruppe_id)
+            .arg(iDurchgang));
+    list.open();
+}
+
+void Tfrm_WertungEdit::showParticipant() {
+    const Query& list = m_dm.qry_WertungEingabe;
+    if (!list.isOpen() || list.recNo() < 0) {
+        lbl_Teilnehmer->clear();
+        lbl_Nr->clear();
+        e_Wertung->setEnabled(false);
+        BitBtn1->setFocus();
+        return;
+    }
+    lbl_Teilnehmer->setText(list.value(QStringLiteral("Nachname")).toString().trimmed() + QLatin1Char(' ') +
+                            list.value(QStringLiteral("Vorname")).toString().trimmed());
+    const bool withdrawn = list.value(QStringLiteral("Abgesagt")).toBool();
+    const QString number = list.value(QStringLiteral("Nr")).toString();
+    lbl_Nr->setText(withdrawn ? QStringLiteral("ABGESAGT ") + number : number);
+    e_Wertung->setValue(list.value(QStringLiteral("Wertung")).toDouble());
+    e_Wertung->setEnabled(!withdrawn);
+    // The focus stays in the edit while the next dancer is shown: keys typed ahead are not lost.
+    if (withdrawn) {
+        BitBtn1->setFocus();
+    } else {
+        e_Wertung->setFocus();
+        e_Wertung->selectAll();
+    }
+}
+
+void Tfrm_WertungEdit::storeAndNext() {
+    Query& list = m_dm.qry_WertungEingabe;
+    if (!list.isOpen() || list.recNo() < 0) {
+        accept();
+        return;
+    }
+    double mark = 0;
+    if (e_Wertung->isEnabled()) {
+        const std::optional<double> typed = e_Wertung->value();
+        if (!typed) {
+            QApplication::beep();
+            e_Wertung->setFocus();
+            e_Wertung->selectAll();
+            return;
+        }
+        mark = *typed;
+    }
+    try {
+        MarkRows(m_dm).storeMark(list.value(QStringLiteral("Wertung_id")).toInt(), mark);
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+        return;
+    }
+    e_Wertung->setValue(0);
+    if (list.recNo() + 1 >= list.recordCount()) {
+        accept();
+        return;
+    }
+    list.next();
+    showParticipant();
+}
+
+void Tfrm_WertungEdit::moveBy(int step) {
+    Query& list = m_dm.qry_WertungEingabe;
+    if (!list.isOpen() || list.recNo() < 0)
+        return;
+    list.moveTo(qBound(0, list.recNo() + step, list.recordCount() - 1));
+    const QVariant participant = list.value(QStringLiteral("id"));
+    try {
+        openList();
+        list.locate({QStringLiteral("id")}, {participant});
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+    showParticipant();
+}
+
+void Tfrm_WertungEdit::showPrevious() {
+    moveBy(-1);
+}
+
+void Tfrm_WertungEdit::showNext() {
+    moveBy(1);
+}
+
+void Tfrm_WertungEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Up) {
+        showPrevious();
+        return;
+    }
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Down) {
+        showNext();
+        return;
+    }
+    Tfrm_BaseForm::keyPressEvent(event);
+}

@@ -1,0 +1,364 @@
+#include "../report/ModalWatcher.h"
+#include "../report/ReportTestSupport.h"
+#include "app/u_Main.h"
+#include "data/u_dm.h"
+#include "platform/desktop/IniFile.h"
+#include "platform/report/ReportDesignDocument.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportModel.h"
+#include "platform/report/ReportXml.h"
+#include "platform/report/widgets/DesignCanvas.h"
+#include "platform/report/widgets/PropertyEditor.h"
+#include "platform/report/widgets/ReportPreview.h"
+#include "reports/u_ReportDesigner.h"
+#include "ui/Dialogs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QUndoStack>
+
+namespace {
+
+class ReportDesignerTest : public ReportTest {
+  protected:
+    void SetUp() override {
+        // The main window's placement goes to a test store, never to the user's settings.
+        QStandardPaths::setTestModeEnabled(true);
+        ReportTest::SetUp();
+        Dialogs::startScript();
+        // The templates' alias names the fixture's database, as the program's start writes it.
+        writeFile(QStringLiteral("ads.ini"),
+                  QStringLiteral("[Databases]\nKranzlwett=%1;D\n").arg(dm().Db.path()).toUtf8());
+    }
+    void TearDown() override { Dialogs::stopScript(); }
+
+    std::unique_ptr<Tfrm_ReportDesigner> designer(
+        Tfrm_ReportDesigner::Variant variant = Tfrm_ReportDesigner::Variant::Standalone) {
+        auto window = std::make_unique<Tfrm_ReportDesigner>(variant, dm().Db, path());
+        window->resize(1200, 800);
+        window->show();
+        return window;
+    }
+    // The pages a template gives on the fixture event, as text: every primitive's kind, place and text.
+    QStringList pages(const QString& file, const QVariantMap& variables) {
+        ReportEngine engine(dm().Db, path());
+        engine.setPrintTime(QDateTime(QDate(2026, 5, 16), QTime(18, 30)));
+        engine.loadFromFile(file);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            engine.setVariable(it.key(), it.value());
+        if (!engine.prepareReport())
+            return {engine.lastError()};
+        QStringList out;
+        for (const PreparedPage& page : engine.prepared().pages) {
+            QString text;
+            for (const PagePrimitive& item : page.items)
+                text += QStringLiteral("%1 %2,%3 %4|")
+                            .arg(item.kind)
+                            .arg(item.rect.x())
+                            .arg(item.rect.y())
+                            .arg(item.text);
+            out.append(text);
+        }
+        return out;
+    }
+    QVariantMap allVariables() const {
+        return {{QStringLiteral("Veranstaltung_id"), event.eventId},
+                {QStringLiteral("Gruppe_id"), event.groupId},
+                {QStringLiteral("Verein_id"), event.clubId},
+                {QStringLiteral("Richter_id"), event.judgeId},
+                {QStringLiteral("Durchgang"), 1},
+                {QStringLiteral("Wiederholung"), 1},
+                {QStringLiteral("Platz"), 1}};
+    }
+    // The texts of the message boxes shown, file dialogs left out.
+    static QStringList messages() {
+        QStringList texts;
+        for (const Dialogs::Record& record : Dialogs::records())
+            if (record.kind != Dialogs::Kind::OpenFile && record.kind != Dialogs::Kind::SaveFile)
+                texts.append(record.text);
+        return texts;
+    }
+    QString recent(int key) const {
+        return IniFile(path(QStringLiteral("ykt.Ini")))
+            .readString(QStringLiteral("RecentFiles"), QString::number(key), QString());
+    }
+};
+
+// Every shipped template opens in the designer and is saved again without loss: the same
+// template after parsing, and the same pages when printed.
+TEST_F(ReportDesignerTest, EveryShippedTemplateSavesWithoutLoss) {
+    auto window = designer();
+    QDirIterator it(path(QStringLiteral("Report")), {QStringLiteral("*.fr3")});
+    int count = 0;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(window->openTemplate(file));
+        const QString copy = path(QStringLiteral("copy.fr3"));
+        Dialogs::setNextAnswer(copy);
+        ASSERT_TRUE(window->frxDesigner1SaveReport(true));
+        QFile original(file), saved(copy);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
+        const QByteArray savedBytes = saved.readAll();
+        EXPECT_EQ(ReportXml::write(*ReportXml::read(original.readAll())), savedBytes);
+        EXPECT_EQ(pages(copy, allVariables()), pages(file, allVariables()));
+        ++count;
+    }
+    EXPECT_EQ(count, 23);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// The recent list after saving four templates, one with "&" in its path, and then a fifth and
+// one already listed; the menu shows the ampersand and reopens the path unchanged.
+TEST_F(ReportDesignerTest, RecentTemplatesNewestFirstWithAmpersandsKept) {
+    auto window = designer();
+    QDir().mkpath(path(QStringLiteral("Vorlagen")));
+    const QStringList names{QStringLiteral("A.fr3"), QStringLiteral("B&C.fr3"), QStringLiteral("D.fr3"),
+                            QStringLiteral("E.fr3"), QStringLiteral("F.fr3")};
+    QStringList files;
+    for (const QString& name : names) {
+        files.append(path(QStringLiteral("Vorlagen/") + name));
+        Dialogs::setNextAnswer(files.last());
+        ASSERT_TRUE(window->frxDesigner1SaveReport(true));
+        if (files.size() == 4) {
+            EXPECT_EQ((QStringList{recent(1), recent(2), recent(3), recent(4)}),
+                      (QStringList{files[3], files[2], files[1], files[0]}));
+        }
+    }
+    EXPECT_EQ((QStringList{recent(1), recent(2), recent(3), recent(4)}),
+              (QStringList{files[4], files[3], files[2], files[1]}))
+        << "the oldest drops out";
+
+    ASSERT_TRUE(window->openTemplate(files[1]));
+    ASSERT_TRUE(window->frxDesigner1SaveReport(false));
+    EXPECT_EQ((QStringList{recent(1), recent(2), recent(3), recent(4)}),
+              (QStringList{files[1], files[4], files[3], files[2]}))
+        << "moved to the top, not listed twice";
+
+    const QList<QAction*> entries = window->recentMenu()->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->text(), QString(files[1]).replace('&', QStringLiteral("&&")));
+    window->document().newReport();
+    entries[0]->trigger();
+    EXPECT_EQ(window->document().fileName(), files[1]);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(ReportDesignerTest, SavingANewTemplateAsksForItsName) {
+    auto window = designer();
+    Dialogs::setNextAnswer(QString());
+    EXPECT_FALSE(window->frxDesigner1SaveReport(false)) << "cancelled";
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ykt.Ini"))));
+    Dialogs::setNextAnswer(path(QStringLiteral("Neu.fr3")));
+    EXPECT_TRUE(window->frxDesigner1SaveReport(false));
+    EXPECT_EQ(Dialogs::records().size(), 2);
+    EXPECT_EQ(recent(1), path(QStringLiteral("Neu.fr3")));
+    const auto saved = ReportXml::read([&] {
+        QFile f(path(QStringLiteral("Neu.fr3")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    EXPECT_EQ(saved->items<ReportPage>().value(0)->sheetSize(), QSizeF(210, 297));
+}
+
+// Vorlagenwerk starts with an empty A4 template, its title, and an empty recent list; a
+// template whose data sets connect puts its file name into the caption.
+TEST_F(ReportDesignerTest, StandaloneStartAndCaption) {
+    auto window = designer();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlagenwerk"));
+    EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("Bearbeiten"));
+    EXPECT_EQ(window->tabs()->tabText(1), QStringLiteral("Vorschau"));
+    EXPECT_TRUE(window->recentMenu()->actions().isEmpty());
+    EXPECT_EQ(window->recentMenu()->title(), QStringLiteral("Neu öffnen..."));
+    EXPECT_EQ(window->openFolder(), path() + QStringLiteral("/Formular/Vorlagen"));
+    ReportPage* page = window->document().report()->items<ReportPage>().value(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->sheetSize(), QSizeF(210, 297));
+    EXPECT_EQ(page->marginLeft(), 10);
+    for (const char* caption : {"New...",
+                                "New Report",
+                                "New Page",
+                                "Open...",
+                                "Save",
+                                "Save as...",
+                                "Preview",
+                                "Page settings...",
+                                "Exit",
+                                "Undo",
+                                "Redo",
+                                "Cut",
+                                "Copy",
+                                "Paste",
+                                "Delete",
+                                "Delete Page",
+                                "Select All",
+                                "Group",
+                                "Ungroup",
+                                "Edit",
+                                "Find",
+                                "Replace",
+                                "Find Next",
+                                "Bring to Front",
+                                "Send to Back",
+                                "Data...",
+                                "Variables...",
+                                "Styles...",
+                                "Options...",
+                                "Rulers",
+                                "Guides",
+                                "Delete Guides",
+                                "Help Contents...",
+                                "Über den Berichtsdesigner...",
+                                "Object Inspector",
+                                "Report Tree"})
+        EXPECT_TRUE(window->menuAction(QString::fromUtf8(caption))) << caption;
+
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlagenwerk - ErgebnisGruppe.fr3"));
+}
+
+TEST_F(ReportDesignerTest, MainProgramVariant) {
+    auto window = designer(Tfrm_ReportDesigner::Variant::MainProgram);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Report-Designer"));
+    EXPECT_EQ(window->tabs()->tabText(0), QStringLiteral("Designer"));
+    EXPECT_EQ(window->recentMenu()->title(), QStringLiteral("Zuletzt geöffneter Report"));
+    EXPECT_TRUE(window->menuAction(QStringLiteral("Auto Guides")));
+    EXPECT_FALSE(window->menuAction(QStringLiteral("Delete Guides")));
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "Report", "View", "Help"}));
+}
+
+// The preview tab builds the template as it stands, changes included; a broken expression
+// names its object and leads back to it instead.
+TEST_F(ReportDesignerTest, PreviewShowsTheEditsAndRefusesABrokenExpression) {
+    auto window = designer(Tfrm_ReportDesigner::Variant::MainProgram);
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    auto* variable = window->document().report()->items<ReportVariable>().value(0);
+    window->document().setProperty({variable}, "value", event.groupId);
+    auto* title = window->document().report()->findChildren<TextObject*>().value(3);
+    ASSERT_EQ(title->text(), QStringLiteral("Ergebnisliste"));
+    window->document().setProperty({title}, "text", QStringLiteral("Ergebnisliste (geändert)"));
+
+    window->tabs()->setCurrentIndex(1);
+    ASSERT_EQ(window->tabs()->currentIndex(), 1) << Dialogs::texts().join('\n').toStdString();
+    ASSERT_TRUE(window->preview());
+    EXPECT_TRUE(window->preview()->findNext(QStringLiteral("Ergebnisliste (geändert)")));
+    if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+        window->grab().save(QDir(keep).filePath(QStringLiteral("designer-preview.png")));
+
+    window->tabs()->setCurrentIndex(0);
+    window->document().setProperty({title}, "text", QStringLiteral("[T.Gruppe + ]"));
+    window->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
+    ASSERT_EQ(Dialogs::records().size(), 1);
+    EXPECT_EQ(Dialogs::records()[0].kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(Dialogs::texts()[0].startsWith(
+        QStringLiteral("Fehler im Ausdruck (Text) von Text „[T.Gruppe + ]“ im Band „Berichtstitel“")))
+        << Dialogs::texts()[0].toStdString();
+    EXPECT_EQ(window->document().selection(), QList<ReportElement*>{title});
+}
+
+// Mouse and keyboard on the canvas: a click selects, a drag moves onto the grid, arrows move,
+// Shift+arrows size, the font is changed in the text bar; all of it undoes.
+TEST_F(ReportDesignerTest, MouseAndKeyboardEditsUndo) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    const QByteArray original = ReportXml::write(*window->document().report());
+    DesignCanvas* canvas = window->canvas();
+    auto* band = window->document().report()->items<ReportPage>()[0]->items<ReportBand>()[3];  // master data
+    TextObject* name = qobject_cast<TextObject*>(band->items<ReportObject>()[2]);
+    ASSERT_EQ(name->text(), QStringLiteral("[T.Name]"));
+
+    const QPointF origin = canvas->bandOrigin(band);
+    const QPoint inside = canvas->toView(origin + QPointF(30, 3)).toPoint();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(window->document().selection(), QList<ReportElement*>{name});
+    EXPECT_EQ(window->inspector()->item(window->inspector()->rowOf(QStringLiteral("text")), 1)->text(),
+              QStringLiteral("[T.Name]"));
+
+    // Dragged 10.3 mm to the right: lands on the millimetre grid.
+    const QPoint to = canvas->toView(origin + QPointF(40.3, 3)).toPoint();
+    QTest::mousePress(canvas->viewport(), Qt::LeftButton, {}, inside);
+    QMouseEvent move(QEvent::MouseMove, to, canvas->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas->viewport(), &move);
+    QTest::mouseRelease(canvas->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(name->left(), 34);
+
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(name->rect(), QRectF(35, 0, 48, 6.6));
+    QTest::keyClick(canvas, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(name->left(), 34.9);
+
+    window->inspector()->commitText(QStringLiteral("fontSize"), QStringLiteral("12,5"));
+    EXPECT_EQ(name->fontSize(), 12.5);
+    EXPECT_TRUE(name->style().isEmpty()) << "the style's font became the text's own";
+
+    if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+        window->grab().save(QDir(keep).filePath(QStringLiteral("designer.png")));
+
+    QUndoStack* undo = window->document().undoStack();
+    EXPECT_EQ(undo->count(), 5);
+    while (undo->canUndo()) window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(ReportXml::write(*window->document().report()), original);
+    EXPECT_FALSE(window->menuAction(QStringLiteral("Undo"))->isEnabled());
+    EXPECT_TRUE(window->menuAction(QStringLiteral("Redo"))->isEnabled());
+}
+
+// A new column: a text object put into the master band with the insert tool gets an expression.
+TEST_F(ReportDesignerTest, InsertToolPutsANewTextIntoTheBandClicked) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    DesignCanvas* canvas = window->canvas();
+    auto* band = window->document().report()->items<ReportPage>()[0]->items<ReportBand>()[3];
+    const int before = int(band->items<ReportObject>().size());
+    canvas->setInsertTool(QStringLiteral("text"));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {},
+                      canvas->toView(canvas->bandOrigin(band) + QPointF(150.2, 0.4)).toPoint());
+    ASSERT_EQ(band->items<ReportObject>().size(), before + 1);
+    auto* added = qobject_cast<TextObject*>(band->items<ReportObject>().last());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->rect().topLeft(), QPointF(150, 0));
+    EXPECT_TRUE(canvas->insertTool().isEmpty());
+    EXPECT_TRUE(window->inspector()->commitText(QStringLiteral("text"), QStringLiteral("[T.Jahrgang]")));
+    EXPECT_EQ(added->text(), QStringLiteral("[T.Jahrgang]"));
+    EXPECT_FALSE(window->inspector()->commitText(QStringLiteral("width"), QStringLiteral("breit")));
+    EXPECT_EQ(Dialogs::texts().value(0), QStringLiteral("„breit“ ist kein gültiger Wert für „Breite (mm)“."));
+}
+
+TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
+    auto window = designer();
+    window->document().insertPage();
+    Dialogs::setNextAnswer(QMessageBox::Cancel);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    Dialogs::setNextAnswer(QMessageBox::No);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Dialogs::records().size(), 2);
+}
+
+TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
+    Tfrm_Main main(dm());
+    main.show();
+    QString title;
+    bool modal = false;
+    onNextModal([&](QWidget* window) {
+        title = window->windowTitle();
+        modal = qobject_cast<Tfrm_ReportDesigner*>(window) && window->isModal();
+    });
+    QTest::keyClick(&main, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(title, QStringLiteral("Report-Designer"));
+    EXPECT_TRUE(modal);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "CompetitionBuilder.h"
+
+#include "platform/sql/Database.h"
+#include "platform/sql/Statement.h"
+
+int CompetitionBuilder::insert(const QString& sql, const QVariantList& values) {
+    Statement statement(m_db, sql);
+    for (int i = 0; i < values.size(); ++i) statement.bind(i + 1, values[i]);
+    statement.exec();
+    return int(m_db.lastInsertId());
+}
+
+int CompetitionBuilder::club(const QString& place, const QString& name, const QByteArray& logo) {
+    return insert(QStringLiteral("insert into Verein (Ort, Bezeichnung, Logo) values (?, ?, ?)"),
+                  {place, name.isEmpty() ? QVariant() : name, logo.isEmpty() ? QVariant() : logo});
+}
+
+int CompetitionBuilder::event(const QString& title, const QDate& date, const QString& place, int organiserId,
+                              const QString& subtitle) {
+    return insert(QStringLiteral("insert into Veranstaltung (Bezeichnung, Untertitel, Datum, Ort, Verein_id, "
+                                 "AnzRichter, AnzRitter, Auswertung, Locked) values (?, ?, ?, ?, ?, 5, 3, "
+                                 "'Summe', 0)"),
+                  {title, subtitle.isEmpty() ? QVariant() : subtitle, date, place, organiserId});
+}
+
+int CompetitionBuilder::group(int eventId, const QString& name, const QString& jahrgang) {
+    return insert(QStringLiteral("insert into Gruppe (Bezeichnung, Jahrgang, Veranstaltung_id, Sort, "
+                                 "Durchgaenge) values (?, ?, ?, ?, 1)"),
+                  {name, jahrgang.isEmpty() ? QVariant() : jahrgang, eventId, m_sort++});
+}
+
+int CompetitionBuilder::person(const QString& surname, const QString& firstName, int clubId) {
+    return insert(
+        QStringLiteral("insert into Person (Nachname, Vorname, Geschlecht, Verein_id) values (?, ?, 1, ?)"),
+        {surname, firstName, clubId});
+}
+
+int CompetitionBuilder::participant(int groupId, int personId, int nr, bool withdrawn) {
+    return insert(
+        QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) values (?, ?, ?, ?)"),
+        {personId, groupId, nr, withdrawn});
+}
+
+int CompetitionBuilder::dancer(int groupId, int nr, const QString& surname, const QString& firstName,
+                               int clubId, bool withdrawn) {
+    return participant(groupId, person(surname, firstName, clubId), nr, withdrawn);
+}

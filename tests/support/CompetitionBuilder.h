@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+class Database;
+
+// Builds the rows of a small competition through the real schema; every call returns the new
+// row's id, so tests name no fixed ids.
+class CompetitionBuilder {
+  public:
+    explicit CompetitionBuilder(Database& db) : m_db(db) {}
+
+    int club(const QString& place, const QString& name = {}, const QByteArray& logo = {});
+    int event(const QString& title, const QDate& date, const QString& place, int organiserId,
+              const QString& subtitle = {});
+    // Groups of an event follow each other in the order they are built.
+    int group(int eventId, const QString& name, const QString& jahrgang = {});
+    int person(const QString& surname, const QString& firstName, int clubId);
+    int participant(int groupId, int personId, int nr, bool withdrawn = false);
+    // A person of the club entered into the group with that start number.
+    int dancer(int groupId, int nr, const QString& surname, const QString& firstName, int clubId,
+               bool withdrawn = false);
+
+  private:
+    int insert(const QString& sql, const QVariantList& values);
+    Database& m_db;
+    int m_sort = 0;
+};
