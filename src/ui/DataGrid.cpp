@@ -98,6 +98,8 @@ QString DataGrid::formatted(const QModelIndex& index, const QVariant& value) con
         return value.toBool() ? QStringLiteral("✓") : QString();
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) {
         const auto it = m_decimals.constFind(m_model->fieldOf(index.column()).toLower());
         if (it != m_decimals.constEnd())

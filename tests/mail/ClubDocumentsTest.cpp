@@ -222,6 +222,8 @@ TEST_F(ClubDocumentsTest, FailuresAreReportedAndTheManualWayOffered) {
 
 TEST_F(ClubDocumentsTest, PreviewsUseTheirTemplates) {
     const EventFixture event = EventFixture::build(dm().Db, 1, 6);
+    exec(QStringLiteral("update Veranstaltung set Locked=1 where id=%1")
+             .arg(event.eventId));  // still printable
     openEditor(event.eventId);
     struct Row {
         const char* button;

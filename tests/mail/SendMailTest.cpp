@@ -218,6 +218,10 @@ TEST_F(SendMailTest, ExchangeFailures) {
     EXPECT_EQ(send(connection(server->plainPort()), QStringLiteral("Servus"), QString(), QString()), 2);
     EXPECT_EQ(error, SmtpClient::kClientError + QStringLiteral("Es ist keine Empfänger-Adresse angegeben."));
 
+    EXPECT_EQ(send(connection(25, 0, 0, QString())), 2);
+    EXPECT_EQ(error, SmtpClient::kClientError +
+                         QStringLiteral("Es ist kein Mail-Server eingestellt (Maileinstellungen)."));
+
     // An address cannot carry commands of its own into the exchange.
     EXPECT_EQ(send(connection(server->plainPort()), QStringLiteral("Servus"), QString(),
                    QStringLiteral("a@example.org>\r\nRCPT TO:<b@example.org")),

@@ -145,6 +145,9 @@ SmtpClient::Result SmtpClient::send(const SmtpConnection& connection, const QStr
     const QString address = url(connection);
     const QString host =
         connection.proxy.trimmed().isEmpty() ? connection.host.trimmed() : connection.proxy.trimmed();
+    if (host.isEmpty())
+        return {false,
+                kClientError + QStringLiteral("Es ist kein Mail-Server eingestellt (Maileinstellungen).")};
     if (recipients.isEmpty())
         return {false, kClientError + QStringLiteral("Es ist keine Empfänger-Adresse angegeben.")};
     const QStringList addresses = QStringList(recipients) << from;
