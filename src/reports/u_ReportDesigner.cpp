@@ -2,6 +2,7 @@
 
 #include "RecentTemplates.h"
 #include "platform/report/ReportDesignDocument.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportXml.h"
@@ -95,7 +96,9 @@ Tfrm_ReportDesigner::Tfrm_ReportDesigner(Variant variant, Database& database, co
                    variant == Variant::Standalone ? QStringLiteral("Vorschau") : QStringLiteral("Preview"));
     root->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1 && !buildPreview())
+        if (index == 0)
+            releasePreview();
+        else if (!buildPreview())
             m_tabs->setCurrentIndex(0);
     });
     buildMenu();
@@ -718,7 +721,10 @@ void Tfrm_ReportDesigner::refreshDataTree() {
         QTreeWidgetItem* setItem = add(sets, set->objectName(), QString());
         // The fields as the data set's query gives them, run without values for its parameters.
         try {
-            Query query(m_report->databaseFor(*m_document->report()));
+            // An engine of its own, so that a connection it opens is closed again at once: the
+            // database accepts one program at a time.
+            ReportEngine engine(m_database, m_programFolder);
+            Query query(engine.databaseFor(*m_document->report()));
             query.setSql(set->sql());
             query.open();
             for (const QString& field : query.fieldNames())
@@ -888,7 +894,7 @@ bool Tfrm_ReportDesigner::buildPreview() {
         return false;
     }
     file.close();
-    delete m_preview;
+    releasePreview();
     try {
         m_report->loadFromFile(path);
     } catch (const ReportError& e) {
@@ -909,6 +915,13 @@ bool Tfrm_ReportDesigner::buildPreview() {
     m_previewHost->layout()->addWidget(m_preview);
     m_preview->show();
     return true;
+}
+
+void Tfrm_ReportDesigner::releasePreview() {
+    // A connection the report opened for its alias is given up with the component, so that the
+    // main program can open the database while the designer stays open.
+    delete m_preview;
+    m_report = std::make_unique<ReportRunner>(m_database, m_programFolder, this);
 }
 
 // --- editing ---

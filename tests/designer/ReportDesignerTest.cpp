@@ -10,6 +10,8 @@
 #include "platform/report/widgets/DesignCanvas.h"
 #include "platform/report/widgets/PropertyEditor.h"
 #include "platform/report/widgets/ReportPreview.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
 #include "reports/u_ReportDesigner.h"
 #include "ui/Dialogs.h"
 
@@ -345,6 +347,25 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Dialogs::records().size(), 2);
+}
+
+// Vorlagenwerk reaches the database through the templates' alias and gives it up after reading
+// fields or building the preview, so that the main program can start meanwhile.
+TEST_F(ReportDesignerTest, StandaloneGivesTheDatabaseBack) {
+    const QString file = dm().Db.path();
+    stopDataModule();
+    Database none;
+    Tfrm_ReportDesigner window(Tfrm_ReportDesigner::Variant::Standalone, none, path());
+    window.show();
+    ASSERT_TRUE(window.openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    EXPECT_NO_THROW(Database().open(file));
+    window.document().setProperty({window.document().report()->items<ReportVariable>()[0]}, "value",
+                                  event.groupId);
+    window.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(window.tabs()->currentIndex(), 1) << messages().join('\n').toStdString();
+    EXPECT_THROW(Database().open(file), SqlError) << "in use by the preview";
+    window.tabs()->setCurrentIndex(0);
+    EXPECT_NO_THROW(Database().open(file));
 }
 
 TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
