@@ -170,6 +170,7 @@ void Tfrm_ReportDesigner::buildWorkspace() {
         m_canvas->ensureVisible(element);
     });
     m_dataTree = new QTreeWidget(m_workspace);
+    m_dataTree->setObjectName(QStringLiteral("tree_Data"));
     m_dataTree->setHeaderHidden(true);
     m_dataTree->setToolTip(QStringLiteral("Doppelklick setzt das Feld als Text in das gewählte Band"));
     connect(m_dataTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {

@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -366,6 +369,63 @@ TEST_F(ReportDesignerTest, StandaloneGivesTheDatabaseBack) {
     EXPECT_THROW(Database().open(file), SqlError) << "in use by the preview";
     window.tabs()->setCurrentIndex(0);
     EXPECT_NO_THROW(Database().open(file));
+}
+
+// Report › Data...: a new data set with its SQL, then its fields in the data tree; undone with
+// the rest.
+TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    onNextModal([](QWidget* dialog) {
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        const auto button = [&](const QString& text) {
+            return *std::find_if(buttons.begin(), buttons.end(), [&](QPushButton* b) { return b->text() == text; });
+        };
+        button(QStringLiteral("Neu"))->click();
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("select Name from Verein"));
+        button(QStringLiteral("SQL übernehmen"))->click();
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+            dialog->grab().save(QDir(keep).filePath(QStringLiteral("designer-data.png")));
+    });
+    window->menuAction(QStringLiteral("Data..."))->trigger();
+    ReportDataSet* added = window->document().report()->dataSet(QStringLiteral("Daten1"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->sql(), QStringLiteral("select Name from Verein"));
+    EXPECT_EQ(window->document().report()->elements().indexOf(added), 3) << "behind the other data sets";
+    const auto fields = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"))->findItems(
+        QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_FALSE(fields.isEmpty()) << "the new data set's field in the data tree";
+
+    while (window->document().undoStack()->canUndo()) window->document().undoStack()->undo();
+    EXPECT_FALSE(window->document().report()->dataSet(QStringLiteral("Daten1")));
+}
+
+// Find goes from text to text over all pages; Replace changes them all in one step.
+TEST_F(ReportDesignerTest, FindAndReplace) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    Dialogs::setNextAnswer(QStringLiteral("t.wertung"));
+    window->menuAction(QStringLiteral("Find"))->trigger();
+    auto* first = qobject_cast<TextObject*>(window->document().selection().value(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), QStringLiteral("[T.Wertung]"));
+    window->menuAction(QStringLiteral("Find Next"))->trigger();
+    auto* second = qobject_cast<TextObject*>(window->document().selection().value(0));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->text().contains(QStringLiteral("T.WertungAlle")));
+
+    Dialogs::setNextAnswer(QStringLiteral("Verein"));
+    Dialogs::setNextAnswer(QStringLiteral("Club"));
+    window->menuAction(QStringLiteral("Replace"))->trigger();
+    EXPECT_EQ(Dialogs::texts().last(), QStringLiteral("Der Text wurde in 2 Objekt(en) ersetzt."));
+    EXPECT_EQ(window->document().undoStack()->count(), 1);
+}
+
+TEST_F(ReportDesignerTest, HelpOpensTheCompiledManualWhenThereIsOne) {
+    auto window = designer();
+    EXPECT_EQ(window->manualPath(), path(QStringLiteral("UserManual-GER.html")));
+    writeFile(QStringLiteral("UserManual-GER.chm"), "ITSF");
+    EXPECT_EQ(window->manualPath(), path(QStringLiteral("UserManual-GER.chm")));
 }
 
 TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
