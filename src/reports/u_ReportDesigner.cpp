@@ -262,10 +262,13 @@ QToolBar* Tfrm_ReportDesigner::buildStandardBar() {
     auto* zoom = new QComboBox(bar);
     for (int percent : {50, 75, 100, 125, 150, 200, 300})
         zoom->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
+    zoom->addItem(QStringLiteral("Seitenbreite"), 0.0);
     zoom->setCurrentIndex(2);
     zoom->setToolTip(QStringLiteral("Zoom"));
-    connect(zoom, &QComboBox::activated, this,
-            [this, zoom] { m_canvas->setZoom(zoom->currentData().toDouble()); });
+    connect(zoom, &QComboBox::activated, this, [this, zoom] {
+        const double value = zoom->currentData().toDouble();
+        m_canvas->setZoom(value > 0 ? value : m_canvas->fitWidthZoom());
+    });
     bar->addWidget(zoom);
     return bar;
 }
