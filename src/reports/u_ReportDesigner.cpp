@@ -163,9 +163,11 @@ void Tfrm_ReportDesigner::buildWorkspace() {
         ReportElement* element = elementOf(item);
         if (!element)
             return;
-        if (auto* page = qobject_cast<ReportPage*>(element->parent() ? element->parent()->parent() : nullptr);
-            page && page != m_canvas->page())
-            m_pageTabs->setCurrentIndex(int(m_document->report()->items<ReportPage>().indexOf(page)));
+        QObject* page = element;
+        while (page && !qobject_cast<ReportPage*>(page)) page = page->parent();
+        if (page && page != m_canvas->page())
+            m_pageTabs->setCurrentIndex(
+                int(m_document->report()->items<ReportPage>().indexOf(static_cast<ReportPage*>(page))));
         m_document->select({element});
         m_canvas->ensureVisible(element);
     });
@@ -914,8 +916,10 @@ bool Tfrm_ReportDesigner::buildPreview() {
     m_report->setOutlineWidth(m_variant == Variant::MainProgram ? 121 : 120);
     m_preview = new ReportPreview(*m_report, m_previewHost);
     m_preview->setWindowFlags(Qt::Widget);
-    // The preview's own close button leads back to the design.
-    connect(m_preview, &QDialog::finished, this, [this] { m_tabs->setCurrentIndex(0); });
+    // The preview's own close button leads back to the design, once the preview has finished
+    // closing: going back deletes it.
+    connect(
+        m_preview, &QDialog::finished, this, [this] { m_tabs->setCurrentIndex(0); }, Qt::QueuedConnection);
     m_previewHost->layout()->addWidget(m_preview);
     m_preview->show();
     return true;
