@@ -22,10 +22,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 namespace {
@@ -379,7 +379,8 @@ TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
     onNextModal([](QWidget* dialog) {
         const auto buttons = dialog->findChildren<QPushButton*>();
         const auto button = [&](const QString& text) {
-            return *std::find_if(buttons.begin(), buttons.end(), [&](QPushButton* b) { return b->text() == text; });
+            return *std::find_if(buttons.begin(), buttons.end(),
+                                 [&](QPushButton* b) { return b->text() == text; });
         };
         button(QStringLiteral("Neu"))->click();
         dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("select Name from Verein"));
@@ -392,8 +393,8 @@ TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->sql(), QStringLiteral("select Name from Verein"));
     EXPECT_EQ(window->document().report()->elements().indexOf(added), 3) << "behind the other data sets";
-    const auto fields = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"))->findItems(
-        QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto fields = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"))
+                            ->findItems(QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
     EXPECT_FALSE(fields.isEmpty()) << "the new data set's field in the data tree";
 
     while (window->document().undoStack()->canUndo()) window->document().undoStack()->undo();
@@ -426,6 +427,23 @@ TEST_F(ReportDesignerTest, HelpOpensTheCompiledManualWhenThereIsOne) {
     EXPECT_EQ(window->manualPath(), path(QStringLiteral("UserManual-GER.html")));
     writeFile(QStringLiteral("UserManual-GER.chm"), "ITSF");
     EXPECT_EQ(window->manualPath(), path(QStringLiteral("UserManual-GER.chm")));
+}
+
+// What the designer saves is what the program prints: a changed result list, saved in place,
+// prints with the change.
+TEST_F(ReportDesignerTest, ASavedChangeIsPrinted) {
+    auto window = designer(Tfrm_ReportDesigner::Variant::MainProgram);
+    const QString file = templatePath(QStringLiteral("ErgebnisGruppe.fr3"));
+    ASSERT_TRUE(window->openTemplate(file));
+    auto* title = window->document().report()->findChildren<TextObject*>().value(3);
+    window->document().select({title});
+    window->document().setTextProperty({title}, "italic", true);
+    window->document().setProperty({title}, "text", QStringLiteral("Ergebnisliste der Buben"));
+    window->menuAction(QStringLiteral("Save"))->trigger();
+    EXPECT_FALSE(window->document().isModified());
+    EXPECT_TRUE(pages(file, {{QStringLiteral("Gruppe_id"), event.groupId}})
+                    .value(0)
+                    .contains(QStringLiteral("Ergebnisliste der Buben|")));
 }
 
 TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
