@@ -639,6 +639,8 @@ void Tfrm_ReportDesigner::showEvent(QShowEvent* event) {
     if (m_variant == Variant::Standalone)
         QDir().mkpath(openFolder());
     procRecentInMenu();
+    // The arrow keys work on the template straight away.
+    m_canvas->setFocus();
 }
 
 QString Tfrm_ReportDesigner::openFolder() const {
