@@ -2,6 +2,7 @@
 
 #include "RecentTemplates.h"
 #include "platform/report/ReportDesignDocument.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportXml.h"
@@ -95,7 +96,9 @@ Tfrm_ReportDesigner::Tfrm_ReportDesigner(Variant variant, Database& database, co
                    variant == Variant::Standalone ? QStringLiteral("Vorschau") : QStringLiteral("Preview"));
     root->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1 && !buildPreview())
+        if (index == 0)
+            releasePreview();
+        else if (!buildPreview())
             m_tabs->setCurrentIndex(0);
     });
     buildMenu();
@@ -160,13 +163,16 @@ void Tfrm_ReportDesigner::buildWorkspace() {
         ReportElement* element = elementOf(item);
         if (!element)
             return;
-        if (auto* page = qobject_cast<ReportPage*>(element->parent() ? element->parent()->parent() : nullptr);
-            page && page != m_canvas->page())
-            m_pageTabs->setCurrentIndex(int(m_document->report()->items<ReportPage>().indexOf(page)));
+        QObject* page = element;
+        while (page && !qobject_cast<ReportPage*>(page)) page = page->parent();
+        if (page && page != m_canvas->page())
+            m_pageTabs->setCurrentIndex(
+                int(m_document->report()->items<ReportPage>().indexOf(static_cast<ReportPage*>(page))));
         m_document->select({element});
         m_canvas->ensureVisible(element);
     });
     m_dataTree = new QTreeWidget(m_workspace);
+    m_dataTree->setObjectName(QStringLiteral("tree_Data"));
     m_dataTree->setHeaderHidden(true);
     m_dataTree->setToolTip(QStringLiteral("Doppelklick setzt das Feld als Text in das gewählte Band"));
     connect(m_dataTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -258,10 +264,13 @@ QToolBar* Tfrm_ReportDesigner::buildStandardBar() {
     auto* zoom = new QComboBox(bar);
     for (int percent : {50, 75, 100, 125, 150, 200, 300})
         zoom->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
+    zoom->addItem(QStringLiteral("Seitenbreite"), 0.0);
     zoom->setCurrentIndex(2);
     zoom->setToolTip(QStringLiteral("Zoom"));
-    connect(zoom, &QComboBox::activated, this,
-            [this, zoom] { m_canvas->setZoom(zoom->currentData().toDouble()); });
+    connect(zoom, &QComboBox::activated, this, [this, zoom] {
+        const double value = zoom->currentData().toDouble();
+        m_canvas->setZoom(value > 0 ? value : m_canvas->fitWidthZoom());
+    });
     bar->addWidget(zoom);
     return bar;
 }
@@ -630,6 +639,8 @@ void Tfrm_ReportDesigner::showEvent(QShowEvent* event) {
     if (m_variant == Variant::Standalone)
         QDir().mkpath(openFolder());
     procRecentInMenu();
+    // The arrow keys work on the template straight away.
+    m_canvas->setFocus();
 }
 
 QString Tfrm_ReportDesigner::openFolder() const {
@@ -718,7 +729,10 @@ void Tfrm_ReportDesigner::refreshDataTree() {
         QTreeWidgetItem* setItem = add(sets, set->objectName(), QString());
         // The fields as the data set's query gives them, run without values for its parameters.
         try {
-            Query query(m_report->databaseFor(*m_document->report()));
+            // An engine of its own, so that a connection it opens is closed again at once: the
+            // database accepts one program at a time.
+            ReportEngine engine(m_database, m_programFolder);
+            Query query(engine.databaseFor(*m_document->report()));
             query.setSql(set->sql());
             query.open();
             for (const QString& field : query.fieldNames())
@@ -888,7 +902,7 @@ bool Tfrm_ReportDesigner::buildPreview() {
         return false;
     }
     file.close();
-    delete m_preview;
+    releasePreview();
     try {
         m_report->loadFromFile(path);
     } catch (const ReportError& e) {
@@ -904,11 +918,20 @@ bool Tfrm_ReportDesigner::buildPreview() {
     m_report->setOutlineWidth(m_variant == Variant::MainProgram ? 121 : 120);
     m_preview = new ReportPreview(*m_report, m_previewHost);
     m_preview->setWindowFlags(Qt::Widget);
-    // The preview's own close button leads back to the design.
-    connect(m_preview, &QDialog::finished, this, [this] { m_tabs->setCurrentIndex(0); });
+    // The preview's own close button leads back to the design, once the preview has finished
+    // closing: going back deletes it.
+    connect(
+        m_preview, &QDialog::finished, this, [this] { m_tabs->setCurrentIndex(0); }, Qt::QueuedConnection);
     m_previewHost->layout()->addWidget(m_preview);
     m_preview->show();
     return true;
+}
+
+void Tfrm_ReportDesigner::releasePreview() {
+    // A connection the report opened for its alias is given up with the component, so that the
+    // main program can open the database while the designer stays open.
+    delete m_preview;
+    m_report = std::make_unique<ReportRunner>(m_database, m_programFolder, this);
 }
 
 // --- editing ---

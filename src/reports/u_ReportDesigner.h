@@ -50,6 +50,8 @@ class Tfrm_ReportDesigner : public Tfrm_BaseForm {
     bool openTemplate(const QString& path);
     // Builds the template into the preview tab; false, after telling the user, when it fails.
     bool buildPreview();
+    // Empties the preview tab and closes the connection the report opened.
+    void releasePreview();
     // Asks whether unsaved changes are to be saved; false when the user cancels.
     bool queryUnsaved();
 

@@ -10,6 +10,8 @@
 #include "platform/report/widgets/DesignCanvas.h"
 #include "platform/report/widgets/PropertyEditor.h"
 #include "platform/report/widgets/ReportPreview.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
 #include "reports/u_ReportDesigner.h"
 #include "ui/Dialogs.h"
 
@@ -18,9 +20,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 namespace {
@@ -345,6 +350,100 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Dialogs::records().size(), 2);
+}
+
+// Vorlagenwerk reaches the database through the templates' alias and gives it up after reading
+// fields or building the preview, so that the main program can start meanwhile.
+TEST_F(ReportDesignerTest, StandaloneGivesTheDatabaseBack) {
+    const QString file = dm().Db.path();
+    stopDataModule();
+    Database none;
+    Tfrm_ReportDesigner window(Tfrm_ReportDesigner::Variant::Standalone, none, path());
+    window.show();
+    ASSERT_TRUE(window.openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    EXPECT_NO_THROW(Database().open(file));
+    window.document().setProperty({window.document().report()->items<ReportVariable>()[0]}, "value",
+                                  event.groupId);
+    window.tabs()->setCurrentIndex(1);
+    ASSERT_EQ(window.tabs()->currentIndex(), 1) << messages().join('\n').toStdString();
+    EXPECT_THROW(Database().open(file), SqlError) << "in use by the preview";
+    window.tabs()->setCurrentIndex(0);
+    EXPECT_NO_THROW(Database().open(file));
+}
+
+// Report › Data...: a new data set with its SQL, then its fields in the data tree; undone with
+// the rest.
+TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    onNextModal([](QWidget* dialog) {
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        const auto button = [&](const QString& text) {
+            return *std::find_if(buttons.begin(), buttons.end(),
+                                 [&](QPushButton* b) { return b->text() == text; });
+        };
+        button(QStringLiteral("Neu"))->click();
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("select Name from Verein"));
+        button(QStringLiteral("SQL übernehmen"))->click();
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+            dialog->grab().save(QDir(keep).filePath(QStringLiteral("designer-data.png")));
+    });
+    window->menuAction(QStringLiteral("Data..."))->trigger();
+    ReportDataSet* added = window->document().report()->dataSet(QStringLiteral("Daten1"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->sql(), QStringLiteral("select Name from Verein"));
+    EXPECT_EQ(window->document().report()->elements().indexOf(added), 3) << "behind the other data sets";
+    const auto fields = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"))
+                            ->findItems(QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_FALSE(fields.isEmpty()) << "the new data set's field in the data tree";
+
+    while (window->document().undoStack()->canUndo()) window->document().undoStack()->undo();
+    EXPECT_FALSE(window->document().report()->dataSet(QStringLiteral("Daten1")));
+}
+
+// Find goes from text to text over all pages; Replace changes them all in one step.
+TEST_F(ReportDesignerTest, FindAndReplace) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    Dialogs::setNextAnswer(QStringLiteral("t.wertung"));
+    window->menuAction(QStringLiteral("Find"))->trigger();
+    auto* first = qobject_cast<TextObject*>(window->document().selection().value(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), QStringLiteral("[T.Wertung]"));
+    window->menuAction(QStringLiteral("Find Next"))->trigger();
+    auto* second = qobject_cast<TextObject*>(window->document().selection().value(0));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->text().contains(QStringLiteral("T.WertungAlle")));
+
+    Dialogs::setNextAnswer(QStringLiteral("Verein"));
+    Dialogs::setNextAnswer(QStringLiteral("Club"));
+    window->menuAction(QStringLiteral("Replace"))->trigger();
+    EXPECT_EQ(Dialogs::texts().last(), QStringLiteral("Der Text wurde in 2 Objekt(en) ersetzt."));
+    EXPECT_EQ(window->document().undoStack()->count(), 1);
+}
+
+TEST_F(ReportDesignerTest, HelpOpensTheCompiledManualWhenThereIsOne) {
+    auto window = designer();
+    EXPECT_EQ(window->manualPath(), path(QStringLiteral("UserManual-GER.html")));
+    writeFile(QStringLiteral("UserManual-GER.chm"), "ITSF");
+    EXPECT_EQ(window->manualPath(), path(QStringLiteral("UserManual-GER.chm")));
+}
+
+// What the designer saves is what the program prints: a changed result list, saved in place,
+// prints with the change.
+TEST_F(ReportDesignerTest, ASavedChangeIsPrinted) {
+    auto window = designer(Tfrm_ReportDesigner::Variant::MainProgram);
+    const QString file = templatePath(QStringLiteral("ErgebnisGruppe.fr3"));
+    ASSERT_TRUE(window->openTemplate(file));
+    auto* title = window->document().report()->findChildren<TextObject*>().value(3);
+    window->document().select({title});
+    window->document().setTextProperty({title}, "italic", true);
+    window->document().setProperty({title}, "text", QStringLiteral("Ergebnisliste der Buben"));
+    window->menuAction(QStringLiteral("Save"))->trigger();
+    EXPECT_FALSE(window->document().isModified());
+    EXPECT_TRUE(pages(file, {{QStringLiteral("Gruppe_id"), event.groupId}})
+                    .value(0)
+                    .contains(QStringLiteral("Ergebnisliste der Buben|")));
 }
 
 TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {

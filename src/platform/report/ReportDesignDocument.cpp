@@ -288,6 +288,9 @@ ReportObject* ReportDesignDocument::insertObject(ReportBand* band, const QString
     object->setTop(rect.top());
     object->setWidth(rect.width());
     object->setHeight(rect.height());
+    // New texts in the designer's font: Liberation Sans, Arial's metric twin, 13 pixels high.
+    if (auto* text = qobject_cast<TextObject*>(object))
+        text->setFontSize(9.75);
     {
         Step step(m_undo, QStringLiteral("%1 einfügen").arg(tagCaption(tagName)));
         m_undo->push(new InsertElementCommand(band, object, int(band->elements().size())));

@@ -193,6 +193,11 @@ void DesignCanvas::setZoom(double zoom) {
     updateRulers();
 }
 
+double DesignCanvas::fitWidthZoom() const {
+    const double sheetPixels = sheetSize().width() * logicalDpiX() / 25.4;
+    return sheetPixels > 0 ? (viewport()->width() - 2 * kGap) / sheetPixels : 1.0;
+}
+
 void DesignCanvas::setGrid(double millimetres) {
     m_grid = millimetres > 0 ? millimetres : 1.0;
     viewport()->update();

@@ -24,6 +24,8 @@ class DesignCanvas : public QAbstractScrollArea {
     void setPage(ReportPage* page);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
+    // The zoom at which the sheet fills the width of the view.
+    double fitWidthZoom() const;
     double grid() const { return m_grid; }
     void setGrid(double millimetres);
     bool snapToGrid() const { return m_snap; }

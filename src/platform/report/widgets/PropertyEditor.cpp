@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMetaEnum>
 #include <QMetaProperty>
 
 namespace {
@@ -64,6 +65,27 @@ const QHash<QString, QString>& labels() {
         {"connection", "Datenbank-Alias"},
     };
     return map;
+}
+
+// The values of choices as a German user reads them; band kinds as the canvas names them.
+QString choiceLabel(const QMetaEnum& enumerator, int index) {
+    static const QHash<QString, QString> map{
+        {"AlignLeft", "links"},
+        {"AlignCenter", "zentriert"},
+        {"AlignRight", "rechts"},
+        {"AlignTop", "oben"},
+        {"AlignMiddle", "mittig"},
+        {"AlignBottom", "unten"},
+        {"Portrait", "Hochformat"},
+        {"Landscape", "Querformat"},
+        {"Stretch", "strecken"},
+        {"KeepAspect", "Seitenverhältnis halten"},
+        {"Center", "mittig, Originalgröße"},
+    };
+    if (QByteArray(enumerator.name()) == "Kind")
+        return ReportDesignDocument::bandCaption(enumerator.value(index));
+    const QString key = QString::fromLatin1(enumerator.key(index));
+    return map.value(key, key);
 }
 
 bool isLongText(const QString& property) {
@@ -174,8 +196,7 @@ void PropertyEditor::rebuild() {
             auto* box = new QComboBox(this);
             if (property.isEnumType())
                 for (int k = 0; k < property.enumerator().keyCount(); ++k)
-                    box->addItem(QString::fromLatin1(property.enumerator().key(k)),
-                                 property.enumerator().value(k));
+                    box->addItem(choiceLabel(property.enumerator(), k), property.enumerator().value(k));
             else
                 for (const QString& choice : choices(name)) box->addItem(choice, choice);
             connect(box, &QComboBox::activated, this,
