@@ -5,6 +5,7 @@
 #include <QList>
 #include <memory>
 
+class BackupActions;
 class DataGrid;
 class PrintActions;
 class ReportRunner;
@@ -112,4 +113,5 @@ class Tfrm_Main : public Tfrm_BaseForm {
     // The one report component every printing window uses.
     std::unique_ptr<ReportRunner> frxReport1;
     std::unique_ptr<PrintActions> m_printActions;
+    BackupActions* m_backups = nullptr;
 };
