@@ -265,12 +265,12 @@ TEMPLATES["GesamtErgebnis_Verein"] = report(
 TEMPLATES["GesamtErgebnisVereine"] = report(
     "Gesamtergebnisse aller Vereine", ["Veranstaltung_id"],
     [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}",
-                        f"{CLUB}, p.Verein_id, g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
+                        f"{CLUB} collate german, p.Verein_id, g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
     results("Gesamtergebnis je Verein", club=False, club_pages=True))
 
 TEMPLATES["StartlisteGruppe"] = report(
     "Startliste der Gruppe", ["Gruppe_id", "Durchgang"],
-    [("T", participants(f"g.id = :Gruppe_id and {ACTIVE}", "COALESCE(t.Nr, 9999), p.Nachname"))],
+    [("T", participants(f"g.id = :Gruppe_id and {ACTIVE}", "COALESCE(t.Nr, 9999), p.Nachname collate german"))],
     starts("Startliste", sub="[Durchgang]. Durchgang"))
 
 TEMPLATES["Startliste_Verein"] = report(
@@ -280,12 +280,12 @@ TEMPLATES["Startliste_Verein"] = report(
 
 TEMPLATES["StartlisteVereine"] = report(
     "Startlisten aller Vereine", ["Veranstaltung_id"],
-    [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}", f"{CLUB}, p.Verein_id, g.Sort, g.id, COALESCE(t.Nr, 9999)"))],
+    [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}", f"{CLUB} collate german, p.Verein_id, g.Sort, g.id, COALESCE(t.Nr, 9999)"))],
     starts("Startlisten je Verein", club_pages=True, club=False))
 
 TEMPLATES["Meldeliste_Verein"] = report(
     "Gemeldete Teilnehmer des Vereins", ["Veranstaltung_id", "Verein_id"],
-    [("T", participants(f"{EVENT_GROUPS} and {CLUB_FILTER}", "g.Sort, g.id, p.Nachname, p.Vorname"))],
+    [("T", participants(f"{EVENT_GROUPS} and {CLUB_FILTER}", "g.Sort, g.id, p.Nachname collate german, p.Vorname collate german"))],
     lambda width: [
         title_band("Gemeldete Teilnehmer – [T.Verein]", width),
         group_band(cols := [Col("Name", 110, "[T.Name]"), Col("Jahrgang", 25, "[T.Jahrgang]", "AlignCenter"),
@@ -306,7 +306,7 @@ TEMPLATES["Sonderliste"] = report(
 from tmpMedallienspiegel m
 left join Verein v on v.id = m.Verein_id
 where m.Veranstaltung_id = :Veranstaltung_id
-order by m.Punkte desc, m.Platz1 desc, m.Platz2 desc, Verein""")],
+order by m.Punkte desc, m.Platz1 desc, m.Platz2 desc, Verein collate german""")],
     lambda width: [
         title_band("Medaillenspiegel", width, "Punkte: 3 für einen 1. Platz, 2 für einen 2. Platz, 1 für einen 3. Platz"),
         band("GroupHeader", 8, *header_row(cols := [
@@ -482,7 +482,7 @@ left join (Person p
   join Teilnehmer t on t.Person_id = p.id
   join Gruppe g on g.id = t.Gruppe_id and g.Veranstaltung_id = :Veranstaltung_id) on p.Verein_id = vv.Verein_id
 where vv.Veranstaltung_id = :Veranstaltung_id{where}
-order by Verein, vv.Verein_id, g.Sort, g.id, p.Nachname, p.Vorname"""
+order by Verein collate german, vv.Verein_id, g.Sort, g.id, p.Nachname collate german, p.Vorname collate german"""
 
 
 def fee_bands(all_clubs):

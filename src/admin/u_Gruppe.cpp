@@ -5,6 +5,7 @@
 #include "u_RichterSearch.h"
 #include "ui/AmountBox.h"
 #include "ui/DataGrid.h"
+#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/RecordBinder.h"
 #include "ui/TabOrder.h"
@@ -56,16 +57,16 @@ Tfrm_Gruppe::Tfrm_Gruppe(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     sbtn_Edit = bar.edit;
     sbtn_Save = bar.save;
     sbtn_Cancel = bar.cancel;
-    connect(sbtn_Edit, &QToolButton::clicked, this, &Tfrm_Gruppe::procBearbeiten);
-    connect(sbtn_Save, &QToolButton::clicked, this, &Tfrm_Gruppe::procSpeichern);
-    connect(sbtn_Cancel, &QToolButton::clicked, this, &Tfrm_Gruppe::procVerwerfen);
+    connect(sbtn_Edit, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procBearbeiten));
+    connect(sbtn_Save, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procSpeichern));
+    connect(sbtn_Cancel, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procVerwerfen));
 
     grd_Richter = new DataGrid(this);
     grd_Richter->setObjectName(QStringLiteral("grd_Richter"));
     grd_Richter->setDataSource(
         &dm.DSqry_GrpRicht,
         {{"Nr", "Nr."}, {"Nachname", "Nachname"}, {"Vorname", "Vorname"}, {"Verein", "Verein"}});
-    connect(grd_Richter, &QAbstractItemView::doubleClicked, this, &Tfrm_Gruppe::procRichterNr);
+    connect(grd_Richter, &QAbstractItemView::doubleClicked, this, guarded(this, &Tfrm_Gruppe::procRichterNr));
     auto* sbtn_Suchen =
         iconButton(this, "sbtn_RichterSuchen", "Search1", QStringLiteral("Preisrichter suchen"));
     auto* sbtn_Entfernen =
@@ -74,10 +75,10 @@ Tfrm_Gruppe::Tfrm_Gruppe(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
         iconButton(this, "sbtn_Durchnummerieren", "Numbers", QStringLiteral("automatisch durchnummerieren"));
     auto* sbtn_Alle =
         iconButton(this, "sbtn_AlleRichter", "DocStack", QStringLiteral("alle Preisrichter übernehmen"));
-    connect(sbtn_Suchen, &QToolButton::clicked, this, &Tfrm_Gruppe::procRichterSuchen);
-    connect(sbtn_Entfernen, &QToolButton::clicked, this, &Tfrm_Gruppe::procRichterEntfernen);
-    connect(sbtn_Nummern, &QToolButton::clicked, this, &Tfrm_Gruppe::procDurchnummerieren);
-    connect(sbtn_Alle, &QToolButton::clicked, this, &Tfrm_Gruppe::procAlleRichter);
+    connect(sbtn_Suchen, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procRichterSuchen));
+    connect(sbtn_Entfernen, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procRichterEntfernen));
+    connect(sbtn_Nummern, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procDurchnummerieren));
+    connect(sbtn_Alle, &QToolButton::clicked, this, guarded(this, &Tfrm_Gruppe::procAlleRichter));
     listKeys(
         grd_Richter, [this] { procRichterNr(); }, sbtn_Suchen, sbtn_Entfernen);
 

@@ -2,6 +2,7 @@
 
 #include "data/u_dm.h"
 #include "ui/DataGrid.h"
+#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 
@@ -71,10 +72,10 @@ Tfrm_Nummern::Tfrm_Nummern(Tdm& dm, int gruppeId, QWidget* parent)
     for (QToolButton* b : {draw, closeUp, front, remove}) bar->addWidget(b);
     bar->addStretch(1);
     root->addLayout(bar);
-    connect(draw, &QToolButton::clicked, this, &Tfrm_Nummern::procDrawNumbers);
-    connect(closeUp, &QToolButton::clicked, this, &Tfrm_Nummern::procCloseUpGaps);
-    connect(front, &QToolButton::clicked, this, &Tfrm_Nummern::procMoveToFront);
-    connect(remove, &QToolButton::clicked, this, &Tfrm_Nummern::procRemoveNumbers);
+    connect(draw, &QToolButton::clicked, this, guarded(this, &Tfrm_Nummern::procDrawNumbers));
+    connect(closeUp, &QToolButton::clicked, this, guarded(this, &Tfrm_Nummern::procCloseUpGaps));
+    connect(front, &QToolButton::clicked, this, guarded(this, &Tfrm_Nummern::procMoveToFront));
+    connect(remove, &QToolButton::clicked, this, guarded(this, &Tfrm_Nummern::procRemoveNumbers));
 
     grd_Nummern = new DataGrid(this);
     grd_Nummern->setObjectName(QStringLiteral("grd_Nummern"));

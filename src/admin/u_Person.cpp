@@ -4,6 +4,7 @@
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "u_Verein.h"
+#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 #include "ui/TabOrder.h"
@@ -94,7 +95,7 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     tabOrder({edt_Vorname, edt_Nachname, cbx_Verein, sbtn_NeuerVerein, cbx_Geschlecht, edt_EMail,
               edt_Jahrgang, buttons->findChild<QPushButton*>(QStringLiteral("btn_OK"))});
 
-    connect(sbtn_NeuerVerein, &QToolButton::clicked, this, &Tfrm_Person::procNeuerVerein);
+    connect(sbtn_NeuerVerein, &QToolButton::clicked, this, guarded(this, &Tfrm_Person::procNeuerVerein));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         // Leaving the number box takes over what is still being typed there.
         edt_Jahrgang->interpretText();
@@ -130,7 +131,7 @@ void Tfrm_Person::fillVereine() {
             QStringLiteral(", Veranstaltung_Verein vv where v.id=vv.Verein_id\nand vv.Veranstaltung_id=%1\n")
                 .arg(currentId(m_dm.tbl_Veranstaltung));
     Query& qry = m_dm.qry;
-    qry.setSql(sql + QStringLiteral("order by 1"));
+    qry.setSql(sql + QStringLiteral("order by 1 collate german"));
     qry.open();
     int selected = -1;
     for (int row = 0; row < qry.recordCount(); ++row) {

@@ -95,8 +95,8 @@ Tfrm_PersonSearch::Tfrm_PersonSearch(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(p
     sl << -1;
     cbx_Verein->addItem(QStringLiteral("[keiner]"));
     Query& qry = dm.qry;
-    qry.setSql(
-        QStringLiteral("select COALESCE(v.Bezeichnung,v.Ort) as Bezeichnung,v.id from Verein v\norder by 1"));
+    qry.setSql(QStringLiteral(
+        "select COALESCE(v.Bezeichnung,v.Ort) as Bezeichnung,v.id from Verein v\norder by 1 collate german"));
     qry.open();
     for (int row = 0; row < qry.recordCount(); ++row) {
         sl << qry.valueAt(row, QStringLiteral("id")).toInt();
@@ -130,10 +130,9 @@ void Tfrm_PersonSearch::procSuchen() {
     const int index = cbx_Verein->currentIndex();
     if (index > 0)
         conditions << QStringLiteral("p.Verein_id=%1").arg(sl[index]);
-    if (!edt_Name->text().isEmpty()) {
+    const bool byName = !edt_Name->text().isEmpty();
+    if (byName)
         conditions << QStringLiteral("upper(p.Nachname) like :Name escape '\\'");
-        query.setParam(QStringLiteral("Name"), sqlLikeLiteral(upperAZ(edt_Name->text())) + QLatin1Char('%'));
-    }
     const QString select = QStringLiteral(
         "select p.id as Person_id,p.Nachname,p.Vorname,CASE WHEN p.Geschlecht=1 THEN 'm' ELSE 'w' END as "
         "\"Ge.\","
@@ -142,12 +141,21 @@ void Tfrm_PersonSearch::procSuchen() {
     const QString where = conditions.isEmpty()
                               ? QString()
                               : QStringLiteral("where ") + conditions.join(QStringLiteral(" and ")) + '\n';
+    // Names and clubs in German order.
+    static const QStringList kTexts{"Nachname", "Vorname", "Verein"};
     QStringList order;
     for (const SortField& s : m_sort)
-        order
-            << QStringLiteral("%1 %2").arg(kColumns.indexOf(s.field) + 1).arg(s.descending ? "DESC" : "ASC");
+        order << QStringLiteral("%1%2 %3")
+                     .arg(kColumns.indexOf(s.field) + 1)
+                     .arg(kTexts.contains(s.field) ? " collate german" : "")
+                     .arg(s.descending ? "DESC" : "ASC");
     query.setSql(select + where + QStringLiteral("order by ") +
-                 (order.isEmpty() ? QStringLiteral("Nachname,Vorname,\"Ge.\",Verein") : order.join(',')));
+                 (order.isEmpty()
+                      ? QStringLiteral("Nachname collate german,Vorname collate german,\"Ge.\",Verein "
+                                       "collate german")
+                      : order.join(',')));
+    if (byName)
+        query.setParam(QStringLiteral("Name"), sqlLikeLiteral(upperAZ(edt_Name->text())) + QLatin1Char('%'));
     try {
         query.open();
     } catch (const SqlError&) {

@@ -14,6 +14,7 @@
 #include "ui/AmountBox.h"
 #include "ui/DataGrid.h"
 #include "ui/DateBox.h"
+#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/RecordBinder.h"
 #include "ui/TabOrder.h"
@@ -58,9 +59,9 @@ Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm
     sbtn_Edit = bar.edit;
     sbtn_Save = bar.save;
     sbtn_Cancel = bar.cancel;
-    connect(sbtn_Edit, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procDatenAendern);
-    connect(sbtn_Save, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procSpeichern);
-    connect(sbtn_Cancel, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procVerwerfen);
+    connect(sbtn_Edit, &QToolButton::clicked, this, guarded(this, &Tfrm_Veranstaltung::procDatenAendern));
+    connect(sbtn_Save, &QToolButton::clicked, this, guarded(this, &Tfrm_Veranstaltung::procSpeichern));
+    connect(sbtn_Cancel, &QToolButton::clicked, this, guarded(this, &Tfrm_Veranstaltung::procVerwerfen));
 
     auto* left = new QVBoxLayout;
     left->addWidget(sectionBar(QStringLiteral("Veranstaltung"), this));
@@ -80,10 +81,13 @@ Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm
         iconButton(this, "sbtn_RichterSuchen", "Search1", QStringLiteral("Preisrichter suchen"));
     auto* sbtn_RichterEntfernen =
         iconButton(this, "sbtn_RichterEntfernen", "delete", QStringLiteral("Preisrichter entfernen"));
-    connect(sbtn_RichterNeu, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procRichterNeu);
-    connect(sbtn_RichterSuchen, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procRichterSuchen);
-    connect(sbtn_RichterEntfernen, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procRichterEntfernen);
-    connect(grd_Richter, &QAbstractItemView::doubleClicked, this, &Tfrm_Veranstaltung::procRichterBearbeiten);
+    connect(sbtn_RichterNeu, &QToolButton::clicked, this, guarded(this, &Tfrm_Veranstaltung::procRichterNeu));
+    connect(sbtn_RichterSuchen, &QToolButton::clicked, this,
+            guarded(this, &Tfrm_Veranstaltung::procRichterSuchen));
+    connect(sbtn_RichterEntfernen, &QToolButton::clicked, this,
+            guarded(this, &Tfrm_Veranstaltung::procRichterEntfernen));
+    connect(grd_Richter, &QAbstractItemView::doubleClicked, this,
+            guarded(this, &Tfrm_Veranstaltung::procRichterBearbeiten));
     listKeys(
         grd_Richter, [this] { procRichterBearbeiten(); }, sbtn_RichterNeu, sbtn_RichterEntfernen);
 
@@ -96,10 +100,13 @@ Tfrm_Veranstaltung::Tfrm_Veranstaltung(Tdm& dm, QWidget* parent) : Tfrm_BaseForm
     auto* sbtn_VereinEntfernen =
         iconButton(this, "sbtn_VereinEntfernen", "delete", QStringLiteral("Verein entfernen"));
     m_vereinButtons = {sbtn_VereinNeu, sbtn_VereinSuchen, sbtn_VereinEntfernen};
-    connect(sbtn_VereinNeu, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procVereinNeu);
-    connect(sbtn_VereinSuchen, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procVereinSuchen);
-    connect(sbtn_VereinEntfernen, &QToolButton::clicked, this, &Tfrm_Veranstaltung::procVereinEntfernen);
-    connect(grd_Vereine, &QAbstractItemView::doubleClicked, this, &Tfrm_Veranstaltung::procVereinBearbeiten);
+    connect(sbtn_VereinNeu, &QToolButton::clicked, this, guarded(this, &Tfrm_Veranstaltung::procVereinNeu));
+    connect(sbtn_VereinSuchen, &QToolButton::clicked, this,
+            guarded(this, &Tfrm_Veranstaltung::procVereinSuchen));
+    connect(sbtn_VereinEntfernen, &QToolButton::clicked, this,
+            guarded(this, &Tfrm_Veranstaltung::procVereinEntfernen));
+    connect(grd_Vereine, &QAbstractItemView::doubleClicked, this,
+            guarded(this, &Tfrm_Veranstaltung::procVereinBearbeiten));
     listKeys(
         grd_Vereine, [this] { procVereinBearbeiten(); }, sbtn_VereinNeu, sbtn_VereinEntfernen);
 

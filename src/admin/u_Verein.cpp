@@ -2,6 +2,7 @@
 
 #include "EditorParts.h"
 #include "data/u_dm.h"
+#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/PictureBox.h"
 #include "ui/RecordBinder.h"
@@ -54,7 +55,7 @@ Tfrm_Verein::Tfrm_Verein(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     });
     auto* remove = new QAction(QStringLiteral("Bild entfernen"), img_Logo);
     remove->setObjectName(QStringLiteral("mnu_BildEntfernen"));
-    connect(remove, &QAction::triggered, this, &Tfrm_Verein::procBildEntfernen);
+    connect(remove, &QAction::triggered, this, guarded(this, &Tfrm_Verein::procBildEntfernen));
     img_Logo->addActions({open, remove});
 
     auto* form = new QFormLayout;

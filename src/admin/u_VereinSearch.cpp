@@ -3,6 +3,7 @@
 #include "SearchList.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlText.h"
+#include "ui/DbAction.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,7 +34,7 @@ Tfrm_VereinSearch::Tfrm_VereinSearch(Tdm& dm, QWidget* parent) : QDialog(parent)
     layout->setColumnStretch(1, 1);
 
     connect(edt_Name, &QLineEdit::textChanged, this, &Tfrm_VereinSearch::procSuchen);
-    connect(chk_Volltext, &QCheckBox::clicked, this, &Tfrm_VereinSearch::procSuchen);
+    connect(chk_Volltext, &QCheckBox::clicked, this, guarded(this, &Tfrm_VereinSearch::procSuchen));
     connect(m_list, &SearchList::chosen, this, [this](int id) {
         iVereinId = id;
         accept();
@@ -53,11 +54,11 @@ void Tfrm_VereinSearch::procSuchen() {
     const QString text = edt_Name->text();
     query.close();
     QString sql = QStringLiteral("select COALESCE(Bezeichnung,Ort) as Vereinsname,id from Verein\n");
-    if (!text.isEmpty()) {
+    if (!text.isEmpty())
         sql += QStringLiteral("where Bezeichnung like :Name escape '\\' or Ort like :Name escape '\\'\n");
+    query.setSql(sql + QStringLiteral("order by Vereinsname collate german"));
+    if (!text.isEmpty())
         query.setParam(QStringLiteral("Name"), (chk_Volltext->isChecked() ? QStringLiteral("%") : QString()) +
                                                    sqlLikeLiteral(text) + QLatin1Char('%'));
-    }
-    query.setSql(sql + QStringLiteral("order by Vereinsname"));
     query.open();
 }

@@ -1,5 +1,6 @@
 #include "u_Main.h"
 
+#include "BackupActions.h"
 #include "admin/u_Gruppe.h"
 #include "admin/u_Nummern.h"
 #include "admin/u_Person.h"
@@ -19,6 +20,7 @@
 #include "scoreboard/u_TurnierDisplay.h"
 #include "scoreboard/u_TurnierDisplaySettings.h"
 #include "ui/DataGrid.h"
+#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
 #include "ui/IconCollection.h"
@@ -64,17 +66,6 @@ QToolButton* imageButton(QWidget* parent, const QString& name, const QString& ic
 // Round of the toolkit: to the nearest integer, halves to the even neighbour.
 int roundHalfEven(double value) {
     return int(std::nearbyint(value));
-}
-
-// A value as it would stand in the statement text, for the record of a failed copy.
-QString literal(const QVariant& value) {
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (value.typeId() == QMetaType::QString)
-        return '\'' + value.toString().replace('\'', QLatin1String("''")) + '\'';
-    if (value.typeId() == QMetaType::Double)
-        return sqlNumber(value.toDouble());
-    return value.toString();
 }
 
 // A theme menu item's caption without the accelerator mark a menu may have put in.
@@ -157,9 +148,10 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
     grd_Veranstaltung->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction(QStringLiteral("Veranstaltung mit Gruppen kopieren..."), grd_Veranstaltung);
     copy->setObjectName(QStringLiteral("mnu_CopyEvent"));
-    connect(copy, &QAction::triggered, this, &Tfrm_Main::procCopyEvent);
+    connect(copy, &QAction::triggered, this, guarded(this, &Tfrm_Main::procCopyEvent));
     grd_Veranstaltung->addAction(copy);
-    connect(grd_Veranstaltung, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procEditEvent);
+    connect(grd_Veranstaltung, &QAbstractItemView::doubleClicked, this,
+            guarded(this, &Tfrm_Main::procEditEvent));
     m_centre->addWidget(grd_Veranstaltung);
     m_centre->addWidget(buildEventPanel());
     body->addWidget(m_centre, 1);
@@ -206,12 +198,20 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     sbtn_Close = imageButton(bar, QStringLiteral("sbtn_Close"), QStringLiteral("Close"),
                              QStringLiteral("Programm beenden"), 32);
     for (QToolButton* b : {sbtn_Back, sbtn_NewEvent, sbtn_Open, sbtn_Lock}) layout->addWidget(b);
+    // Backups: a click saves one, the button's menu also restores one.
+    m_backups = new BackupActions(m_dm, this, [this] { procBack(); });
+    auto* backup = imageButton(bar, QStringLiteral("sbtn_Backup"), QStringLiteral("Save"), QString(), 32);
+    backup->setDefaultAction(m_backups->act_Backup);
+    backup->setMenu(new QMenu(backup));
+    backup->menu()->addActions({m_backups->act_Backup, m_backups->act_Restore});
+    backup->setPopupMode(QToolButton::MenuButtonPopup);
+    layout->addWidget(backup);
     layout->addStretch(1);
     layout->addWidget(sbtn_Close);
-    connect(sbtn_Back, &QToolButton::clicked, this, &Tfrm_Main::procBack);
-    connect(sbtn_NewEvent, &QToolButton::clicked, this, &Tfrm_Main::procNewEvent);
-    connect(sbtn_Open, &QToolButton::clicked, this, &Tfrm_Main::procOpenEvent);
-    connect(sbtn_Lock, &QToolButton::clicked, this, &Tfrm_Main::procLock);
+    connect(sbtn_Back, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procBack));
+    connect(sbtn_NewEvent, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procNewEvent));
+    connect(sbtn_Open, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procOpenEvent));
+    connect(sbtn_Lock, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procLock));
     connect(sbtn_Close, &QToolButton::clicked, this, &QWidget::close);
 
     m_styleMenu = new QMenu(this);
@@ -259,12 +259,12 @@ QWidget* Tfrm_Main::buildLeftPanel() {
     lst_Gruppe->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* edit = new QAction(QStringLiteral("Gruppe bearbeiten"), lst_Gruppe);
     edit->setObjectName(QStringLiteral("mnu_EditGroup"));
-    connect(edit, &QAction::triggered, this, &Tfrm_Main::procEditGroup);
+    connect(edit, &QAction::triggered, this, guarded(this, &Tfrm_Main::procEditGroup));
     auto* remove = new QAction(QStringLiteral("Gruppe löschen"), lst_Gruppe);
     remove->setObjectName(QStringLiteral("mnu_DeleteGroup"));
-    connect(remove, &QAction::triggered, this, &Tfrm_Main::procDeleteGroup);
+    connect(remove, &QAction::triggered, this, guarded(this, &Tfrm_Main::procDeleteGroup));
     lst_Gruppe->addActions({edit, remove});
-    connect(lst_Gruppe, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procEditGroup);
+    connect(lst_Gruppe, &QAbstractItemView::doubleClicked, this, guarded(this, &Tfrm_Main::procEditGroup));
     groupLayout->addWidget(lst_Gruppe, 1);
 
     auto* bar = new QHBoxLayout;
@@ -272,8 +272,8 @@ QWidget* Tfrm_Main::buildLeftPanel() {
                                QStringLiteral("Gruppe nach Oben verschieben"), 24);
     sbtn_GroupDown = imageButton(groups, QStringLiteral("sbtn_GroupDown"), QStringLiteral("Down"),
                                  QStringLiteral("Gruppe nach Unten verschieben"), 24);
-    connect(sbtn_GroupUp, &QToolButton::clicked, this, &Tfrm_Main::procGroupUp);
-    connect(sbtn_GroupDown, &QToolButton::clicked, this, &Tfrm_Main::procGroupDown);
+    connect(sbtn_GroupUp, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procGroupUp));
+    connect(sbtn_GroupDown, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procGroupDown));
     bar->addStretch(1);
     bar->addWidget(sbtn_GroupUp);
     bar->addWidget(sbtn_GroupDown);
@@ -304,7 +304,8 @@ QWidget* Tfrm_Main::buildEventPanel() {
     layout->addWidget(toolBar);
     // The windows behind the other tool buttons are wired here when they land.
     const auto wire = [this, toolBar](const char* name, auto action) {
-        connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this, action);
+        connect(toolBar->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
+                guarded(this, action));
     };
     wire("sbtn_NewGroup", &Tfrm_Main::procNewGroup);
     wire("sbtn_NewParticipant", &Tfrm_Main::procNewParticipant);
@@ -349,7 +350,8 @@ QWidget* Tfrm_Main::buildEventPanel() {
     grd_Teilnehmer->setRowStyle([this](int row) {
         return DataGrid::RowStyle{false, m_dm.qry_GrpTeiln.valueAt(row, QStringLiteral("Abgesagt")).toBool()};
     });
-    connect(grd_Teilnehmer, &QAbstractItemView::doubleClicked, this, &Tfrm_Main::procParticipantDoubleClick);
+    connect(grd_Teilnehmer, &QAbstractItemView::doubleClicked, this,
+            guarded(this, &Tfrm_Main::procParticipantDoubleClick));
     layout->addWidget(grd_Teilnehmer, 1);
     return panel;
 }
@@ -474,76 +476,17 @@ void Tfrm_Main::procCopyEvent() {
     QString title;
     if (!Dialogs::inputQuery(this, QStringLiteral("Abfrage"), QStringLiteral("Neue Bezeichnung"), title))
         return;
-    const int sourceId = events.value(QStringLiteral("id")).toInt();
-
-    // A copy of the event row with all its columns; the engine gives it a new id.
-    Query& qry = m_dm.qry;
-    qry.setSql(QStringLiteral("select * from Veranstaltung where id=%1").arg(sourceId));
-    qry.open();
-    QStringList columns = qry.fieldNames();
-    columns.removeIf(
-        [](const QString& c) { return c.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0; });
-    qry.execSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
-                    .arg(columns.join(','))
-                    .arg(sourceId));
-    const qint64 newId = qry.lastAutoInc();
-
+    const Tdm::EventCopy copy = m_dm.copyEvent(events.value(QStringLiteral("id")).toInt(), title);
     events.refresh();
-    if (events.locate({QStringLiteral("id")}, {newId})) {
-        events.edit();
-        events.setValue(QStringLiteral("Bezeichnung"), title);
-        events.setValue(QStringLiteral("Locked"), false);
-        events.post();
-    }
-
-    qry.setSql(QStringLiteral("select * from Gruppe where Veranstaltung_id=%1").arg(sourceId));
-    qry.open();
-    QStringList statements;
-    QVariantMap values;
-    for (int row = 0; row < qry.recordCount(); ++row) {
-        const auto field = [&](const char* name) { return qry.valueAt(row, QLatin1String(name)); };
-        QVariant gender = field("Geschlecht");
-        if (gender.isNull())
-            gender = -1;
-        const QList<QPair<QString, QVariant>> rowValues{{"Bezeichnung", field("Bezeichnung")},
-                                                        {"Plattler", field("Plattler")},
-                                                        {"Jahrgang", field("Jahrgang")},
-                                                        {"Sort", field("Sort")},
-                                                        {"Geschlecht", gender},
-                                                        {"Durchgaenge", field("Durchgaenge")},
-                                                        {"Gebuehr", field("Gebuehr")}};
-        QStringList names;
-        for (const auto& [name, value] : rowValues) {
-            const QString param = QStringLiteral("%1_%2").arg(name).arg(row);
-            names << ':' + param;
-            values.insert(param, value);
+    events.locate({QStringLiteral("id")}, {copy.id});
+    if (!copy.failedGroupScript.isEmpty()) {
+        Dialogs::message(this, QStringLiteral("Fehler beim Gruppen kopieren."));
+        QDir().mkpath(QFileInfo(failedCopyFile()).absolutePath());
+        QSaveFile file(failedCopyFile());
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(copy.failedGroupScript.toUtf8() + '\n');
+            file.commit();
         }
-        statements << QStringLiteral("insert into Gruppe values (NULL,%1,%2,%3,%4,NULL,%5,%6,%7,%8);")
-                          .arg(names[0], names[1], names[2])
-                          .arg(newId)
-                          .arg(names[3], names[4], names[5], names[6]);
-    }
-    qry.close();
-
-    if (!statements.isEmpty()) {
-        qry.setSql(statements.join('\n'));
-        for (auto it = values.cbegin(); it != values.cend(); ++it) qry.setParam(it.key(), it.value());
-        try {
-            qry.execSql();
-        } catch (const SqlError&) {
-            Dialogs::message(this, QStringLiteral("Fehler beim Gruppen kopieren."));
-            QString script = statements.join('\n');
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                script.replace(QRegularExpression(':' + it.key() + QStringLiteral("\\b")),
-                               literal(it.value()));
-            QDir().mkpath(QFileInfo(failedCopyFile()).absolutePath());
-            QSaveFile file(failedCopyFile());
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(script.toUtf8() + '\n');
-                file.commit();
-            }
-        }
-        qry.setSql(QString());
     }
     m_dm.tbl_Gruppe.refresh();
 }
@@ -941,8 +884,12 @@ void Tfrm_Main::keyPressEvent(QKeyEvent* event) {
 bool Tfrm_Main::eventFilter(QObject* watched, QEvent* event) {
     // The window sees keys before its controls.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this)
-        return handleKey(static_cast<QKeyEvent*>(event));
+        static_cast<QWidget*>(watched)->window() == this) {
+        // A failing action shows its message here; the key counts as handled.
+        bool handled = true;
+        runAction(this, [&] { handled = handleKey(static_cast<QKeyEvent*>(event)); });
+        return handled;
+    }
     return Tfrm_BaseForm::eventFilter(watched, event);
 }
 

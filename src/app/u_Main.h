@@ -5,6 +5,7 @@
 #include <QList>
 #include <memory>
 
+class BackupActions;
 class DataGrid;
 class PrintActions;
 class ReportRunner;
@@ -132,4 +133,5 @@ class Tfrm_Main : public Tfrm_BaseForm {
     std::unique_ptr<ReportRunner> frxReport1;
     std::unique_ptr<PrintActions> m_printActions;
     std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
+    BackupActions* m_backups = nullptr;
 };

@@ -2,7 +2,11 @@
 
 #include "MailStore.h"
 #include "platform/desktop/IniFile.h"
+#include "platform/sql/DatabaseBackup.h"
+#include "platform/sql/ScriptRunner.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/SqlText.h"
+#include "platform/sql/Statement.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -14,26 +18,68 @@ namespace {
 
 const QString kDatabaseFile = QStringLiteral("Kranzlwett.add");
 
-const char* const kBatch1 =
-    "alter table Teilnehmer add column WertungAlle double;\n"
-    "alter table Gruppe add column Durchgaenge integer;\n"
-    "alter table Rittern add column Durchgang integer;\n"
-    "alter table Veranstaltung add column Locked logical;\n"
-    "CREATE TABLE tmpMedallienspiegel (Veranstaltung_id Integer,Verein_id Integer,\n"
-    "Platz1 Integer,Platz2 Integer,Platz3 Integer,Anzahl Integer,Punkte Integer);\n"
-    "Create Index Punkte on tmpMedallienspiegel (Punkte DESC);\n"
-    "Drop Index Teilnehmer.Wertung;\n"
-    "Create Index Wertung on Teilnehmer (Wertung,WertungAlle,Rittern DESC);\n";
+// One step of the two upgrade batches, applied only when its effect is missing.
+struct UpgradeStep {
+    enum Kind { Column, Table, Index } kind;
+    const char* table;
+    const char* name;  // the column, table or index the step makes
+    const char* sql;
+};
 
-const char* const kBatch2 =
-    "alter table Veranstaltung add column Untertitel char(50);\n"
-    "alter table Veranstaltung add column Grundbeitrag double;\n"
-    "alter table Gruppe add column Gebuehr double;\n"
-    "alter table Veranstaltung_Richter add column Nr integer;\n"
-    "alter table Gruppe_Richter add column Nr integer;\n"
-    "alter table Teilnehmer add column Abgesagt logical;\n"
-    "alter table Teilnehmer add column AnzeigeAlle logical;\n"
-    "Create Index Abgesagt on Teilnehmer (Abgesagt);\n";
+// Batch 1, then batch 2, in their statements' order. Batch 1 replaces the ranking index of
+// Teilnehmer by one over the three ranking keys, descending; the step drops the old one first.
+const UpgradeStep kUpgradeSteps[] = {
+    {UpgradeStep::Column, "Teilnehmer", "WertungAlle",
+     "alter table Teilnehmer add column WertungAlle double"},
+    {UpgradeStep::Column, "Gruppe", "Durchgaenge", "alter table Gruppe add column Durchgaenge integer"},
+    {UpgradeStep::Column, "Rittern", "Durchgang", "alter table Rittern add column Durchgang integer"},
+    {UpgradeStep::Column, "Veranstaltung", "Locked", "alter table Veranstaltung add column Locked logical"},
+    {UpgradeStep::Table, "tmpMedallienspiegel", "tmpMedallienspiegel",
+     "CREATE TABLE tmpMedallienspiegel (Veranstaltung_id Integer,Verein_id Integer,\n"
+     "Platz1 Integer,Platz2 Integer,Platz3 Integer,Anzahl Integer,Punkte Integer)"},
+    {UpgradeStep::Index, "tmpMedallienspiegel", "Punkte",
+     "Create Index Punkte on tmpMedallienspiegel (Punkte DESC)"},
+    {UpgradeStep::Index, "Teilnehmer", "Wertung",
+     "Create Index Wertung on Teilnehmer (Wertung,WertungAlle,Rittern DESC)"},
+    {UpgradeStep::Column, "Veranstaltung", "Untertitel",
+     "alter table Veranstaltung add column Untertitel char(50)"},
+    {UpgradeStep::Column, "Veranstaltung", "Grundbeitrag",
+     "alter table Veranstaltung add column Grundbeitrag double"},
+    {UpgradeStep::Column, "Gruppe", "Gebuehr", "alter table Gruppe add column Gebuehr double"},
+    {UpgradeStep::Column, "Veranstaltung_Richter", "Nr",
+     "alter table Veranstaltung_Richter add column Nr integer"},
+    {UpgradeStep::Column, "Gruppe_Richter", "Nr", "alter table Gruppe_Richter add column Nr integer"},
+    {UpgradeStep::Column, "Teilnehmer", "Abgesagt", "alter table Teilnehmer add column Abgesagt logical"},
+    {UpgradeStep::Column, "Teilnehmer", "AnzeigeAlle",
+     "alter table Teilnehmer add column AnzeigeAlle logical"},
+    {UpgradeStep::Index, "Teilnehmer", "Abgesagt", "Create Index Abgesagt on Teilnehmer (Abgesagt)"},
+};
+
+// The tables the creation script must have made before a new database takes its place.
+const char* const kSchemaTables[] = {"Person",
+                                     "Veranstaltung",
+                                     "Gruppe",
+                                     "Teilnehmer",
+                                     "Richter",
+                                     "Veranstaltung_Richter",
+                                     "Wertung",
+                                     "Rittern",
+                                     "Gruppe_Richter",
+                                     "Veranstaltung_Verein",
+                                     "Verein",
+                                     "Teilnehmer_Rittern",
+                                     "tmpMedallienspiegel",
+                                     "MailParams",
+                                     "MailSent"};
+
+QString nativeQuoted(const QString& path) {
+    return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+}
+
+void removeWithCompanions(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"})
+        QFile::remove(path + QLatin1String(suffix));
+}
 
 bool endsWithSeparator(const QString& folder) {
     return folder.endsWith('/') || folder.endsWith('\\');
@@ -55,13 +101,13 @@ const char* const kVerstRicht =
     "left outer join Verein v on (r.Verein_id=v.id)\n"
     "where r.id=vr.Richter_id\n"
     "and vr.Veranstaltung_id=:Veranstaltung_id\n"
-    "order by vr.Nr,r.Nachname,r.Vorname,v.Bezeichnung";
+    "order by vr.Nr,r.Nachname collate german,r.Vorname collate german,v.Bezeichnung collate german";
 
 const char* const kVerstVerein =
     "select COALESCE(v.Bezeichnung,v.Ort) as Vereinsname,v.id,v.Ansprechpartner,v.EMail\n"
     "from Verein v, Veranstaltung_Verein vv\n"
     "where v.id=vv.Verein_id and vv.Veranstaltung_id=:Veranstaltung_id\n"
-    "order by 1";
+    "order by 1 collate german";
 
 const char* const kGrpRicht =
     "select r.*,v.Bezeichnung as Verein,gr.Nr,gr.id as GR_id\n"
@@ -69,14 +115,14 @@ const char* const kGrpRicht =
     "left outer join Verein v on (r.Verein_id=v.id)\n"
     "where r.id=gr.Richter_id \n"
     "and gr.Gruppe_id=:Gruppe_id\n"
-    "order by gr.Nr,r.Nachname,r.Vorname,v.Bezeichnung";
+    "order by gr.Nr,r.Nachname collate german,r.Vorname collate german,v.Bezeichnung collate german";
 
 const char* const kRichtWert =
     "select r.*,gr.Nr\n"
     "from Gruppe_Richter gr,Richter r \n"
     "where r.id=gr.Richter_id \n"
     "and gr.Gruppe_id=:Gruppe_id\n"
-    "order by gr.Nr,r.Nachname,r.Vorname";
+    "order by gr.Nr,r.Nachname collate german,r.Vorname collate german";
 
 const char* const kDispGrp =
     "select TRIM(CAST(t.Nr AS TEXT))||' '||TRIM(COALESCE(p.Nachname,''))||' '||TRIM(p.Vorname) as Name,\n"
@@ -194,20 +240,61 @@ QString databasePath(const QString& programFolder, const QString& folderSetting)
 }
 }  // namespace
 
+const QStringList& Tdm::coreTables() {
+    static const QStringList tables{"Person",  "Veranstaltung", "Gruppe",  "Teilnehmer",
+                                    "Richter", "Wertung",       "Rittern", "Verein"};
+    return tables;
+}
+
 void Tdm::createDatabase(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
                            .arg(QDir::toNativeSeparators(folder)));
-    Database::create(path);
-    Db.open(path);
-    const auto disconnect = qScopeGuard([this] { Db.close(); });
-    QFile script(QDir(m_programFolder).filePath(QStringLiteral("GenerateDb.sql")));
+    const QString scriptPath = QDir(m_programFolder).filePath(QStringLiteral("GenerateDb.sql"));
+    QFile script(scriptPath);
     if (!script.open(QIODevice::ReadOnly))
-        throw SqlError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                           .arg(QDir::toNativeSeparators(script.fileName()), script.errorString()));
-    qry_CreateDb.setSql(QString::fromUtf8(script.readAll()));
-    qry_CreateDb.execSql();
+        throw SqlError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2. Die Datenbank wurde nicht "
+                                      "angelegt.")
+                           .arg(nativeQuoted(scriptPath), script.errorString()));
+    const QString text = QString::fromUtf8(script.readAll());
+
+    // The new database is made under a temporary name and takes its place only when it is whole:
+    // a failure or a kill in between never leaves a half-made database under the final name.
+    const QString temporary = path + QStringLiteral(".neu");
+    removeWithCompanions(temporary);
+    const auto discard = qScopeGuard([&] {
+        Db.close();
+        removeWithCompanions(temporary);
+    });
+    Db.create(temporary);
+    try {
+        qry_CreateDb.setSql(text);
+        qry_CreateDb.execSql();
+        qry_CreateDb.setSql(QString());
+        for (const char* table : kSchemaTables) {
+            Statement find(Db, QStringLiteral("select 1 from sqlite_master where type='table' and name=?1"));
+            find.bind(1, QLatin1String(table));
+            if (!find.step())
+                throw SqlError(
+                    QStringLiteral("Die Tabelle „%1“ wird darin nicht angelegt.").arg(QLatin1String(table)));
+        }
+        Db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    } catch (const ScriptError& e) {
+        throw SqlError(QStringLiteral("Die Datei %1 enthält in Zeile %2 einen Fehler: %3 Die Datenbank wurde "
+                                      "nicht angelegt.")
+                           .arg(nativeQuoted(scriptPath))
+                           .arg(e.line())
+                           .arg(e.text()));
+    } catch (const SqlError& e) {
+        throw SqlError(
+            QStringLiteral("Die Datei %1 ist unvollständig: %2 Die Datenbank wurde nicht angelegt.")
+                .arg(nativeQuoted(scriptPath), e.text()));
+    }
+    Db.close();
+    if (!QFile::rename(temporary, path))
+        throw SqlError(QStringLiteral("Die neue Datenbank kann nicht unter %1 abgelegt werden.")
+                           .arg(nativeQuoted(path)));
 }
 
 void Tdm::DataModuleCreate() {
@@ -225,22 +312,15 @@ void Tdm::DataModuleCreate() {
         throw SqlError(QString::fromStdString(e.what()));
     }
 
-    Db.open(path);
-    m_backedUp = false;
+    Db.open(path, coreTables());
+    // Before any table is open, so that no table the upgrade alters is open while it runs.
+    upgrade();
+    MailStore::widenPasswordColumn(Db);
     for (Table* table : {&tbl_Richter, &tbl_Person, &tbl_Wertung, &tbl_Veranstaltung_Verein, &tbl_Verein,
                          &tbl_Teilnehmer_Rittern, &tbl_Veranstaltung_Richter, &tbl_Gruppe_Richter,
                          &tbl_VereinVeranstalter, &tbl_Rittern})
         table->open();
 
-    if (!tbl_Rittern.hasField(QStringLiteral("Durchgang")))
-        upgradeBatch1();
-
-    qry.setSql(QStringLiteral("select * from Veranstaltung"));
-    qry.open();
-    if (!qry.hasField(QStringLiteral("Untertitel")))
-        upgradeBatch2();
-
-    MailStore::widenPasswordColumn(Db);
     for (Table* table :
          {&tbl_Rittern, &tbl_Gruppe, &tbl_Teilnehmer, &tbl_Veranstaltung, &tbl_MailParams, &tbl_MailSent})
         table->open();
@@ -253,41 +333,88 @@ void Tdm::DataModuleCreate() {
     ig_scSearch = 114;        // VK_F3
 }
 
-void Tdm::backupBeforeUpgrade() {
-    if (m_backedUp)
+namespace {
+
+bool stepDone(Database& db, const UpgradeStep& step) {
+    const QString table = QLatin1String(step.table);
+    switch (step.kind) {
+        case UpgradeStep::Column: {
+            Statement info(
+                db, QStringLiteral("select 1 from pragma_table_info(?1) where name=?2 collate nocase"));
+            info.bind(1, table);
+            info.bind(2, QLatin1String(step.name));
+            return info.step();
+        }
+        case UpgradeStep::Table: {
+            Statement find(
+                db,
+                QStringLiteral("select 1 from sqlite_master where type='table' and name=?1 collate nocase"));
+            find.bind(1, table);
+            return find.step();
+        }
+        case UpgradeStep::Index: {
+            // Done when the index exists over the columns and in the direction the step gives.
+            const QString sql = QString::fromLatin1(step.sql);
+            const QString expected = sql.mid(sql.indexOf('(') + 1).chopped(1);
+            const bool descending = expected.contains(QLatin1String("DESC"));
+            QStringList columns = QString(expected).remove(QStringLiteral(" DESC")).split(',');
+            Statement info(
+                db,
+                QStringLiteral("select name, desc from pragma_index_xinfo(?1) where key=1 order by seqno"));
+            info.bind(1, ScriptRunner::indexName(table, QLatin1String(step.name)));
+            QStringList present;
+            bool allDescending = true;
+            while (info.step()) {
+                present << info.value(0).toString();
+                allDescending = allDescending && info.int64(1) == 1;
+            }
+            return present.join(',').compare(columns.join(','), Qt::CaseInsensitive) == 0 &&
+                   (!descending || allDescending);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Tdm::upgrade() {
+    QList<const UpgradeStep*> missing;
+    for (const UpgradeStep& step : kUpgradeSteps)
+        if (!stepDone(Db, step))
+            missing << &step;
+    if (missing.isEmpty())
         return;
-    // Move what the write-ahead log holds into the file, so the copy has all of it.
-    Db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+
+    // One backup per upgrade, taken before anything changes.
     const QString backup = Db.path() + QStringLiteral(".bak-") +
                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (!QFile::copy(Db.path(), backup))
-        throw SqlError(QStringLiteral("Vor dem Datenbank-Update konnte keine Sicherung „%1“ angelegt werden; "
-                                      "die Datenbank wurde nicht verändert.")
-                           .arg(QDir::toNativeSeparators(backup)));
-    m_backedUp = true;
-}
-
-void Tdm::upgradeBatch1() {
-    tbl_Rittern.close();
-    qry.close();
-    backupBeforeUpgrade();
-    qry.setSql(QString::fromLatin1(kBatch1));
-    qry.execSql();
-}
-
-void Tdm::upgradeBatch2() {
-    tbl_Veranstaltung_Richter.close();
-    tbl_Gruppe_Richter.close();
-    qry.setSql(QString());
     try {
-        backupBeforeUpgrade();
-        qry.setSql(QString::fromLatin1(kBatch2));
-        qry.execSql();
+        Db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+        DatabaseBackup::copy(Db.path(), backup);
     } catch (const SqlError& e) {
-        emit errorRaised(QStringLiteral("Problem beim Datenbank-Update?\n\r") + e.text());
+        throw SqlError(
+            QStringLiteral("Vor dem Datenbank-Update konnte keine Sicherung %1 angelegt werden; die "
+                           "Datenbank wurde nicht verändert.\n%2")
+                .arg(nativeQuoted(backup), e.text()));
     }
-    tbl_Veranstaltung_Richter.open();
-    tbl_Gruppe_Richter.open();
+
+    Transaction transaction(Db);
+    for (const UpgradeStep* step : missing) {
+        try {
+            if (step->kind == UpgradeStep::Index) {
+                Db.exec(
+                    QStringLiteral("drop index if exists \"%1\"")
+                        .arg(ScriptRunner::indexName(QLatin1String(step->table), QLatin1String(step->name))));
+            }
+            qry.execSql(QString::fromLatin1(step->sql));
+        } catch (const SqlError& e) {
+            throw SqlError(QStringLiteral("Problem beim Datenbank-Update?\n\r"
+                                          "Der Schritt für die Tabelle „%1“ in %2 ist misslungen: %3\n"
+                                          "Die Datenbank wurde nicht verändert.")
+                               .arg(QLatin1String(step->table), nativeQuoted(Db.path()), e.text()));
+        }
+    }
+    transaction.commit();
 }
 
 void Tdm::DataModuleDestroy() {
@@ -299,10 +426,127 @@ void Tdm::DataModuleDestroy() {
         table->close();
     qry.close();
     qry_CreateDb.close();
+    m_backups.waitForDone();
+    // After a normal end the database file alone is complete, without its write-ahead log.
+    if (Db.isOpen()) {
+        try {
+            Db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+        } catch (const SqlError&) {
+            // Another program reads the file: the engine checkpoints when the last one closes.
+        }
+    }
     Db.close();
 }
 
 // --- services ---
+
+void Tdm::checkMarksAreNumbers(int iGrId) {
+    // A stored infinity compares equal to 9e999; "not a number" the engine never stores.
+    Query marks(Db);
+    marks.setSql(
+        QStringLiteral("select t.Nr, p.Nachname, p.Vorname, r.Nachname, r.Vorname from Wertung w\n"
+                       "join Teilnehmer t on t.id=w.Teilnehmer_id left join Person p on p.id=t.Person_id\n"
+                       "left join Richter r on r.id=w.Richter_id\n"
+                       "where t.Gruppe_id=%1 and abs(w.Wertung)=9e999\n"
+                       "union all\n"
+                       "select t.Nr, p.Nachname, p.Vorname, r.Nachname, r.Vorname from Rittern w\n"
+                       "join Teilnehmer_Rittern tr on tr.id=w.Teilnehmer_Rittern_id\n"
+                       "join Teilnehmer t on t.id=tr.Teilnehmer_id left join Person p on p.id=t.Person_id\n"
+                       "left join Richter r on r.id=w.Richter_id\n"
+                       "where t.Gruppe_id=%1 and abs(w.Wertung)=9e999")
+            .arg(iGrId));
+    marks.open();
+    if (marks.isEmpty())
+        return;
+    const auto name = [&](int last, int first) {
+        return (marks.valueAt(0, last).toString() + ' ' + marks.valueAt(0, first).toString()).trimmed();
+    };
+    throw SqlError(
+        QStringLiteral("Die Wertung des Richters „%1“ für den Teilnehmer Nr. %2 „%3“ ist keine gültige "
+                       "Zahl. Bitte die Wertung neu eingeben und dann noch einmal auswerten.")
+            .arg(name(3, 4), marks.valueAt(0, 0).toString(), name(1, 2)));
+}
+
+namespace {
+
+// A value as it would stand in the statement text, for the record of a failed group copy.
+QString literal(const QVariant& value) {
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QString)
+        return '\'' + value.toString().replace('\'', QLatin1String("''")) + '\'';
+    if (value.typeId() == QMetaType::Double)
+        return sqlNumber(value.toDouble());
+    return value.toString();
+}
+
+}  // namespace
+
+Tdm::EventCopy Tdm::copyEvent(int sourceId, const QString& title) {
+    EventCopy copy;
+    Transaction unit(Db);
+    // The event row with all its columns but the id, which the engine gives anew.
+    QStringList columns;
+    {
+        Statement info(Db, QStringLiteral("select name from pragma_table_info('Veranstaltung')"));
+        while (info.step())
+            if (const QString name = info.value(0).toString();
+                name.compare(QLatin1String("id"), Qt::CaseInsensitive))
+                columns << name;
+    }
+    qry.execSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
+                    .arg(columns.join(','))
+                    .arg(sourceId));
+    copy.id = qry.lastAutoInc();
+    if (copy.id == 0)
+        throw SqlError(
+            QStringLiteral("Die Veranstaltung wurde inzwischen gelöscht und kann nicht kopiert werden."));
+    qry.setSql(QStringLiteral("update Veranstaltung set Bezeichnung=:Bezeichnung, Locked=False where id=%1")
+                   .arg(copy.id));
+    qry.setParam(QStringLiteral("Bezeichnung"), title);
+    qry.execSql();
+
+    // One insert per group, naming its columns: the column order of an upgraded table may differ.
+    qry.setSql(QStringLiteral("select * from Gruppe where Veranstaltung_id=%1").arg(sourceId));
+    qry.open();
+    const QStringList copied{"Bezeichnung", "Plattler",    "Jahrgang", "Sort",
+                             "Geschlecht",  "Durchgaenge", "Gebuehr"};
+    QStringList statements;
+    QVariantMap values;
+    for (int row = 0; row < qry.recordCount(); ++row) {
+        QStringList params;
+        for (const QString& column : copied) {
+            QVariant value = qry.valueAt(row, column);
+            if (column == QLatin1String("Geschlecht") && value.isNull())
+                value = -1;
+            const QString param = QStringLiteral("%1_%2").arg(column).arg(row);
+            params << ':' + param;
+            values.insert(param, value);
+        }
+        statements << QStringLiteral("insert into Gruppe (%1,Veranstaltung_id,Notiz) values (%2,%3,NULL);")
+                          .arg(copied.join(','), params.join(','))
+                          .arg(copy.id);
+    }
+    qry.close();
+    if (!statements.isEmpty()) {
+        qry.setSql(statements.join('\n'));
+        for (auto it = values.cbegin(); it != values.cend(); ++it) qry.setParam(it.key(), it.value());
+        try {
+            qry.execSql();  // a unit of its own: when it fails, no group of it stays
+        } catch (const SqlError&) {
+            QString script = statements.join('\n');
+            // Longest names first, so that ":Sort_1" is never replaced inside ":Sort_10".
+            QStringList names = values.keys();
+            std::sort(names.begin(), names.end(),
+                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
+            for (const QString& name : names) script.replace(':' + name, literal(values.value(name)));
+            copy.failedGroupScript = script;
+        }
+        qry.setSql(QString());
+    }
+    unit.commit();
+    return copy;
+}
 
 bool Tdm::funcGruppeWertungenNeu(int gruppeId) {
     return toInt(qry_GrpWertungDa.firstValue(QStringLiteral("select Count(w.id)\n"

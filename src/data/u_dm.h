@@ -7,12 +7,13 @@
 #include "platform/sql/Table.h"
 
 #include <QObject>
+#include <QThreadPool>
 
 // The data module: the one database connection, the table and query objects every window shares,
 // and the operations on them. Created once at program start; it shows no window itself.
 class Tdm : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Tdm(const QString& programFolder, QObject* parent = nullptr);
     ~Tdm() override;
 
@@ -137,12 +138,11 @@ public:
     // Writes the picture, in the format it holds, into the Blob column of the data set's current
     // row, which the caller has put into edit or insert state and posts afterwards.
     void SaveImage(const Picture& picture, Table& dataSet, const QString& column);
-signals:
+  signals:
     // The group table moved to another group (its AfterScroll).
     void GruppeAfterScroll();
 
-public:
-
+  public:
     // --- scoring operations (src/scoring/) ---
     Query qryGau{Db};
     Query qryAw{Db};
@@ -166,16 +166,47 @@ public:
     // Rebuilds tmpMedallienspiegel for the current event.
     void procMedallienspiegel();
 
-signals:
-    // A guarded step failed; the start-up went on. The text is for an error box.
+    // Refuses a mark of the group, or of its tie-breaks, that is no finite number (left by an
+    // older program): the German error names the participant and the judge.
+    void checkMarksAreNumbers(int iGrId);
+
+    // --- event copy ---
+    struct EventCopy {
+        qint64 id = 0;              // the new event
+        QString failedGroupScript;  // the group inserts with their values, when they failed
+    };
+    // Copies the event row with a new title, unlocked, and its groups, committed once: a kill
+    // leaves no copy or a whole one. When the groups cannot be copied, the event copy stays
+    // without groups and failedGroupScript says what was tried.
+    EventCopy copyEvent(int sourceId, const QString& title);
+
+    // --- backups (DataBackups.cpp) ---
+    // The folder of the automatic backups: "Sicherung" beside the database.
+    QString backupFolder() const;
+    // A consistent copy of the whole database, taken while the program works on.
+    void backupTo(const QString& target);
+    // An automatic backup into the backup folder, after an evaluation in which marks changed and
+    // before a tie-break. It runs on a connection of its own in the background; a failure is
+    // reported through errorRaised. Keeps the last 30 within 1 GB.
+    void backupAfterChange();
+    // Waits until the background backups are done.
+    void waitForBackups();
+    // Replaces the database by the backup `source` after checking that it is ours; the current
+    // file is kept as a backup in the backup folder first. The data module restarts on the file.
+    void restoreBackup(const QString& source);
+
+    // The tables every database of the program holds, whatever its version.
+    static const QStringList& coreTables();
+
+  signals:
+    // An error that no caller waits for (a background backup). The text is for an error box.
     void errorRaised(const QString& text);
 
-private:
+  private:
     void createDatabase(const QString& path);
-    void backupBeforeUpgrade();
-    void upgradeBatch1();
-    void upgradeBatch2();
+    void upgrade();
+    void pruneBackups();
 
     QString m_programFolder;
-    bool m_backedUp = false;
+    QThreadPool m_backups;  // one background backup at a time
 };

@@ -179,15 +179,15 @@ TEST_F(PersonDialogsTest, PersonSearchFiltersByNameBeginningAndClub) {
     };
     Tfrm_PersonSearch frm(dm());
     EXPECT_EQ(frm.cbx_Verein->currentIndex(), -1);  // nothing stored: nothing selected, all persons
-    EXPECT_EQ(names(dm().qry_PersonSearch, "Nachname"), "100%ig,HUBERT,Huber,Maier,O'Brien,hubmann");
+    EXPECT_EQ(names(dm().qry_PersonSearch, "Nachname"), "100%ig,Huber,HUBERT,hubmann,Maier,O'Brien");
     const Case cases[] = {
-        {"hub", false, "HUBERT,Huber,hubmann"},  // small letters find any mix of cases
-        {"huber", false, "HUBERT,Huber"},
+        {"hub", false, "Huber,HUBERT,hubmann"},  // small letters find any mix of cases; German order
+        {"huber", false, "Huber,HUBERT"},
         {"hub", true, "Huber"},
         {"o'b", false, "O'Brien"},  // a quote is just a letter
         {"100%", false, "100%ig"},  // so is a percent sign
         {"%", false, ""},
-        {"", false, "100%ig,HUBERT,Huber,Maier,O'Brien,hubmann"},  // "[keiner]" lists persons without a club
+        {"", false, "100%ig,Huber,HUBERT,hubmann,Maier,O'Brien"},  // "[keiner]" lists persons without a club
     };
     for (const Case& c : cases) {
         frm.cbx_Verein->setCurrentIndex(c.gtev ? int(frm.sl.indexOf(1)) : 0);
@@ -238,7 +238,7 @@ TEST_F(PersonDialogsTest, PersonSearchChoosesWithEnterAndStepsWithTheArrowsWhile
     EXPECT_EQ(frm.edt_Name->text(), "hu");
     QTest::keyClick(frm.edt_Name, Qt::Key_Return);
     EXPECT_TRUE(frm.bOK);
-    EXPECT_EQ(frm.iPersonId, 1);  // HUBERT, Huber, hubmann: the second
+    EXPECT_EQ(frm.iPersonId, 2);  // Huber, HUBERT, hubmann: the second
 
     Tfrm_PersonSearch none(dm());
     none.show();

@@ -7,6 +7,7 @@
 #include "ui/PanelList.h"
 #include "ui/Themes.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QMenu>
 #include <QSettings>
@@ -222,6 +223,36 @@ TEST_F(MainWindowTest, LockButtonTogglesAndAlwaysDescribesTheCurrentEvent) {
     EXPECT_EQ(lock->toolTip(), QStringLiteral("Veranstaltung für Änderungen sperren"));
 }
 
+TEST_F(MainWindowTest, RefusedLockIsShownInGermanAndTheWindowGoesOn) {
+    start();
+    fiveGroups();
+    ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {2}));
+    // Another program holds the write lock; the data module does not wait for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dm().Db.path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(dm().Db.handle(), 0);
+    QToolButton* lock = button("sbtn_Lock");
+    lock->click();
+    ASSERT_EQ(Dialogs::records().size(), 1);
+    EXPECT_EQ(Dialogs::records()[0].kind, Dialogs::Kind::Error);
+    EXPECT_TRUE(Dialogs::texts()[0].startsWith(QStringLiteral(
+        "Die Datenbank ist gerade von einem anderen Programm gesperrt. Bitte später noch einmal versuchen.")))
+        << Dialogs::texts()[0].toStdString();
+    EXPECT_EQ(dm().tbl_Veranstaltung.state(), Cursor::State::Browse);
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("Veranstaltung für Änderungen sperren"));
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // Moving to another event writes nothing of the refused change; the button works again.
+    ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {1}));
+    EXPECT_EQ(scalar("select Locked from Veranstaltung where id=2").toInt(), 0);
+    ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {2}));
+    lock->click();
+    EXPECT_EQ(scalar("select Locked from Veranstaltung where id=2").toInt(), 1);
+    EXPECT_EQ(Dialogs::records().size(), 1);
+}
+
 TEST_F(MainWindowTest, CopyOfALockedEventIsUnlockedWithItsGroupsInOrder) {
     start();
     fiveGroups();
@@ -265,7 +296,10 @@ TEST_F(MainWindowTest, FailedGroupCopyKeepsTheEventAndWritesTheStatements) {
     start();
     fiveGroups();
     QFile::remove(Tfrm_Main::failedCopyFile());
-    exec("alter table Gruppe add column Extra integer");  // an insert by position no longer fits
+    // The third group cannot be written.
+    exec(
+        "create temp trigger refuse before insert on Gruppe when new.Bezeichnung='C' "
+        "begin select raise(abort, 'nein'); end");
     ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {1}));
     Dialogs::setNextAnswer(QStringLiteral("Kopie"));
     frm().procCopyEvent();
@@ -278,9 +312,11 @@ TEST_F(MainWindowTest, FailedGroupCopyKeepsTheEventAndWritesTheStatements) {
     QFile file(Tfrm_Main::failedCopyFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains("insert into Gruppe values (NULL,'A','erste',NULL,3,NULL,0,1,1,5);"))
+    EXPECT_TRUE(
+        text.contains("insert into Gruppe (Bezeichnung,Plattler,Jahrgang,Sort,Geschlecht,Durchgaenge,"
+                      "Gebuehr,Veranstaltung_id,Notiz) values ('A','erste',NULL,0,1,1,5,3,NULL);"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("'C','dritte',NULL,3,NULL,2,-1,1,NULL);")) << text.toStdString();
+    EXPECT_TRUE(text.contains("('C','dritte',NULL,2,-1,1,NULL,3,NULL);")) << text.toStdString();
     EXPECT_EQ(text.count("insert into Gruppe"), 5);
 }
 

@@ -1,8 +1,11 @@
 #include "ProgramFolderFixture.h"
 #include "data/u_dm.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/SqlText.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <limits>
 
 namespace {
 
@@ -222,6 +225,93 @@ TEST_F(ServicesTest, ShortcutKeyCodes) {
     EXPECT_EQ(dm().ig_scSave, 122);
     EXPECT_EQ(dm().ig_scCancel, 27);
     EXPECT_EQ(dm().ig_scSearch, 114);
+}
+
+}  // namespace
+
+namespace {
+
+class EventCopyTest : public ServicesTest {
+  protected:
+    EventCopyTest() {
+        exec("insert into Veranstaltung (id, Bezeichnung, Locked, Datum) values (1, 'Gau', 1, '2026-06-14')");
+        exec(
+            "insert into Gruppe (Bezeichnung, Veranstaltung_id, Sort, Durchgaenge, Gebuehr) values "
+            "('A', 1, 0, 2, 4.5), ('B', 1, 1, 1, NULL)");
+    }
+    int events() { return scalar("select count(*) from Veranstaltung").toInt(); }
+    int groups() { return scalar("select count(*) from Gruppe").toInt(); }
+};
+
+TEST_F(EventCopyTest, CopyIsOneUnitOfWork) {
+    const Tdm::EventCopy copy = dm().copyEvent(1, QStringLiteral("Gau 2027"));
+    EXPECT_TRUE(copy.failedGroupScript.isEmpty());
+    EXPECT_EQ(
+        column(QStringLiteral("select Bezeichnung || '/' || Locked || '/' || Datum as x from Veranstaltung "
+                              "where id=%1")
+                   .arg(copy.id)),
+        QStringLiteral("Gau 2027/0/2026-06-14"));
+    EXPECT_EQ(column(QStringLiteral(
+                         "select Bezeichnung || '/' || Durchgaenge || '/' || COALESCE(Gebuehr, '-') as x "
+                         "from Gruppe where Veranstaltung_id=%1 order by Sort")
+                         .arg(copy.id)),
+              QStringLiteral("A/2/4.5,B/1/-"));
+
+    // A failure at the event row or its new title leaves no copy at all.
+    for (const char* trigger : {"before insert on Veranstaltung", "before update on Veranstaltung"}) {
+        SCOPED_TRACE(trigger);
+        const int before = events();
+        exec(QStringLiteral("create temp trigger refuse %1 begin select raise(abort, 'nein'); end")
+                 .arg(QLatin1String(trigger)));
+        EXPECT_THROW(dm().copyEvent(1, QStringLiteral("Nie")), SqlError);
+        exec("drop trigger refuse");
+        EXPECT_EQ(events(), before);
+        EXPECT_EQ(groups(), 4);
+    }
+}
+
+TEST_F(EventCopyTest, FailedGroupsLeaveTheEventCopyWithoutGroups) {
+    exec(
+        "create temp trigger refuse before insert on Gruppe when new.Bezeichnung='B' "
+        "begin select raise(abort, 'nein'); end");
+    const Tdm::EventCopy copy = dm().copyEvent(1, QStringLiteral("Kopie"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("select Bezeichnung from Veranstaltung where id=%1").arg(copy.id)).toString(),
+        QStringLiteral("Kopie"));
+    EXPECT_EQ(groups(), 2);  // the first group's insert went back with the failing second one
+    EXPECT_EQ(copy.failedGroupScript.count(QStringLiteral("insert into Gruppe")), 2);
+    EXPECT_TRUE(copy.failedGroupScript.contains(
+        QStringLiteral("values ('A',NULL,NULL,0,-1,2,4.5,%1,NULL);").arg(copy.id)))
+        << copy.failedGroupScript.toStdString();
+}
+
+TEST_F(ServicesTest, MarkThatIsNoNumberIsNamedWithParticipantAndJudge) {
+    exec("insert into Person (id, Nachname, Vorname) values (1, 'Huber', 'Sepp')");
+    exec("insert into Richter (id, Nachname, Vorname) values (1, 'Maier', 'Vroni')");
+    exec("insert into Teilnehmer (id, Person_id, Gruppe_id, Nr) values (1, 1, 7, 12)");
+    exec("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (1, 1, 1, 8.5)");
+    EXPECT_NO_THROW(dm().checkMarksAreNumbers(7));
+    // Stored by an older program: a mark of 9e999 is infinite.
+    exec("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (1, 1, 2, 9e999)");
+    try {
+        dm().checkMarksAreNumbers(7);
+        FAIL();
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("Die Wertung des Richters „Maier Vroni“ für den Teilnehmer Nr. 12 „Huber "
+                                 "Sepp“ ist keine gültige Zahl. Bitte die Wertung neu eingeben und dann noch "
+                                 "einmal auswerten."));
+    }
+    // Through the program, such a mark is never stored.
+    Table& marks = dm().tbl_Wertung;
+    marks.refresh();
+    marks.first();
+    marks.edit();
+    EXPECT_THROW(marks.setValue("Wertung", QStringLiteral("9e999")), SqlError);
+    marks.cancel();
+    EXPECT_THROW(dm().qry.execSql(QStringLiteral("update Wertung set Wertung=%1")
+                                      .arg(sqlNumber(std::numeric_limits<double>::infinity()))),
+                 SqlError);
 }
 
 }  // namespace

@@ -82,3 +82,49 @@ TEST(IniFile, ErasingASectionTakesItsLinesAndLeavesTheRest) {
     ini.eraseSection(QStringLiteral("Fehlt"));
     EXPECT_FALSE(QFile::exists(path));
 }
+
+TEST(IniFile, KeepsEachFilesEncodingAndLineEnds) {
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar c : text) bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QString value;
+        QByteArray after;
+    } cases[] = {
+        {"8-bit stays 8-bit", "[Gr\xF6\xDF""e]\r\nA=1\r\n", "Größe", "A", QStringLiteral("Bühne"),
+         "[Gr\xF6\xDF""e]\r\nA=B\xFChne\r\n"},
+        {"8-bit that cannot hold the value becomes UTF-8", "; f\xFCr\r\n[Databases]\r\nKranzlwett=alt\r\n",
+         "Databases", "Kranzlwett", QStringLiteral("/opt/Plattler €/Daten/Kranzlwett.add;D"),
+         "; f\xC3\xBCr\r\n[Databases]\r\nKranzlwett=/opt/Plattler \xE2\x82\xAC/Daten/Kranzlwett.add;D\r\n"},
+        {"UTF-16 with BOM", utf16(QStringLiteral("[Style]\r\nLast=Grün\r\n")), "Style", "Last",
+         QStringLiteral("Amakrits €"), utf16(QStringLiteral("[Style]\r\nLast=Amakrits €\r\n"))},
+        {"mixed line ends stay mixed", "[A]\r\nx=1\ny=2\r\n[B]\nz=3\n", "A", "y", QStringLiteral("20"),
+         "[A]\r\nx=1\ny=20\r\n[B]\nz=3\n"},
+        {"last line without line end", "[A]\r\nx=1", "A", "y", QStringLiteral("2"), "[A]\r\nx=1\r\ny=2"},
+        {"new section after a last line without end", "[A]\nx=1", "B", "y", QStringLiteral("2"),
+         "[A]\nx=1\n\n[B]\ny=2"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ads.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(path, c.before);
+        IniFile(path).writeString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), c.value);
+        EXPECT_EQ(read(path), c.after);
+        EXPECT_EQ(IniFile(path).readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), {}), c.value);
+    }
+}
+
+TEST(IniFile, LongLineDoesNotHideTheKeysAfterIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kw.ini"));
+    write(path, "[A]\nlang=" + QByteArray(2 * 1024 * 1024, 'x') + "\n[Datenbank]\nPfad=D:\\Daten\n");
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Datenbank"), QStringLiteral("Pfad"), {}),
+              QStringLiteral("D:\\Daten"));
+}

@@ -3,22 +3,25 @@
 #include "platform/sql/SqlError.h"
 #include "platform/sql/Table.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QBuffer>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 QStringList column(Cursor& cursor, const QString& field) {
     QStringList values;
-    for (cursor.first(); !cursor.eof(); cursor.next())
-        values << cursor.value(field).toString();
+    for (cursor.first(); !cursor.eof(); cursor.next()) values << cursor.value(field).toString();
     return values;
 }
 }  // namespace
 
 class TableTest : public SqlTest {
-protected:
+  protected:
     TableTest() {
         exec(QStringLiteral(
             "insert into Veranstaltung (Bezeichnung, Datum) values ('Mitte', '2024-05-01');"
@@ -66,7 +69,8 @@ TEST_F(TableTest, FilterKeepsOnlyRowsWithTheNumber) {
     EXPECT_EQ(groups.recordCount(), 2);
     groups.setFilter(QString());
     // Nothing else is a filter; anything else could change the statement.
-    for (const char* bad : {"Veranstaltung_id=1 or 1=1", "id=1 and id=2", "id=1 or", "id=1; drop table Gruppe"})
+    for (const char* bad :
+         {"Veranstaltung_id=1 or 1=1", "id=1 and id=2", "id=1 or", "id=1; drop table Gruppe"})
         EXPECT_THROW(groups.setFilter(QLatin1String(bad)), SqlError) << bad;
     EXPECT_EQ(groups.recordCount(), 3);
 }
@@ -79,7 +83,7 @@ TEST_F(TableTest, DetailFollowsMasterAndNewRowTakesItsKey) {
     groups.setMasterLink(&events, QStringLiteral("id"), QStringLiteral("Veranstaltung_id"));
     groups.open();
     EXPECT_EQ(groups.recordCount(), 0);  // master not open yet
-    events.open();  // "Neu", id 3
+    events.open();                       // "Neu", id 3
     EXPECT_EQ(column(groups, QStringLiteral("Bezeichnung")), QStringList({"C"}));
     events.next();  // "Mitte", id 1
     EXPECT_EQ(column(groups, QStringLiteral("Bezeichnung")), QStringList({"A", "B"}));
@@ -100,7 +104,8 @@ TEST_F(TableTest, LocateWithAndWithoutCase) {
     EXPECT_FALSE(persons.locate({"Nachname"}, {QStringLiteral("MÜLLER")}));
     EXPECT_EQ(persons.recNo(), 0);
     persons.last();
-    EXPECT_TRUE(persons.locate({"Nachname", "Vorname"}, {QStringLiteral("MÜLLER"), QStringLiteral("sepp")}, true));
+    EXPECT_TRUE(
+        persons.locate({"Nachname", "Vorname"}, {QStringLiteral("MÜLLER"), QStringLiteral("sepp")}, true));
     EXPECT_EQ(persons.value(QStringLiteral("id")).toInt(), 1);
     EXPECT_TRUE(persons.locate({"Nachname"}, {QStringLiteral("Huber")}));
     EXPECT_EQ(persons.recNo(), 1);
@@ -151,7 +156,8 @@ TEST_F(TableTest, MovingAwayPostsPendingChanges) {
     persons.edit();
     persons.setValue(QStringLiteral("Vorname"), QStringLiteral("Josef"));
     persons.next();
-    EXPECT_EQ(scalar(QStringLiteral("select Vorname from Person where id=1")).toString(), QStringLiteral("Josef"));
+    EXPECT_EQ(scalar(QStringLiteral("select Vorname from Person where id=1")).toString(),
+              QStringLiteral("Josef"));
 }
 
 TEST_F(TableTest, TextIsNullWhenEmptyAndCutToItsWidth) {
@@ -188,8 +194,8 @@ TEST_F(TableTest, CalculatedAndLookupFields) {
         return name.isNull() ? row.value(QStringLiteral("Ort")) : name;
     });
     Table persons(db, QStringLiteral("Person"));
-    persons.addLookupField(QStringLiteral("Verein"), 50, QStringLiteral("Verein_id"), &clubs, QStringLiteral("id"),
-                           QStringLiteral("Bezeichnung"));
+    persons.addLookupField(QStringLiteral("Verein"), 50, QStringLiteral("Verein_id"), &clubs,
+                           QStringLiteral("id"), QStringLiteral("Bezeichnung"));
     clubs.open();
     persons.open();
     EXPECT_EQ(column(clubs, QStringLiteral("Name")), QStringList({"Trachtenve", "Schliersee"}));
@@ -255,4 +261,185 @@ TEST_F(TableTest, ModelFollowsCursorAndBack) {
     persons.refresh();
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(TableTest, RefusedPostReturnsToTheStoredValuesAndSaysSoInGerman) {
+    Table events(db, QStringLiteral("Veranstaltung"));
+    events.open();
+    // Another program holds the write lock; this connection does not wait for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db.path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db.handle(), 0);
+
+    events.edit();
+    events.setValue(QStringLiteral("Locked"), true);
+    try {
+        events.post();
+        FAIL();
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.text().startsWith(
+            QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt. "
+                           "Bitte später noch einmal versuchen.")));
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(db.path()))) << e.text().toStdString();
+    }
+    EXPECT_EQ(events.state(), Cursor::State::Browse);
+    EXPECT_TRUE(events.value(QStringLiteral("Locked")).isNull());
+
+    // Deleting under the lock changes nothing either.
+    EXPECT_THROW(events.remove(), SqlError);
+    EXPECT_EQ(events.recordCount(), 3);
+
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    events.next();  // moving on writes nothing that was refused
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Veranstaltung where Locked is not null")).toInt(),
+              0);
+}
+
+TEST_F(TableTest, RowDeletedMeanwhileIsAnErrorAndTheCursorGoesOn) {
+    Table groups(db, QStringLiteral("Gruppe"));
+    groups.open();
+    groups.moveTo(1);  // A
+    exec(QStringLiteral("delete from Gruppe where Bezeichnung='A'"));
+    const QString vanished = QStringLiteral("Der Datensatz wurde inzwischen gelöscht");
+    groups.edit();
+    groups.setValue(QStringLiteral("Bezeichnung"), QStringLiteral("A2"));
+    try {
+        groups.post();
+        FAIL();
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.text().startsWith(vanished)) << e.text().toStdString();
+    }
+    EXPECT_EQ(groups.state(), Cursor::State::Browse);
+    EXPECT_EQ(column(groups, QStringLiteral("Bezeichnung")), QStringList({"B", "C"}));
+
+    groups.first();
+    exec(QStringLiteral("delete from Gruppe where Bezeichnung='B'"));
+    try {
+        groups.remove();
+        FAIL();
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.text().startsWith(vanished)) << e.text().toStdString();
+    }
+    EXPECT_EQ(column(groups, QStringLiteral("Bezeichnung")), QStringList({"C"}));
+    groups.edit();  // still usable
+    groups.setValue(QStringLiteral("Bezeichnung"), QStringLiteral("C2"));
+    groups.post();
+    EXPECT_EQ(scalar(QStringLiteral("select Bezeichnung from Gruppe")).toString(), QStringLiteral("C2"));
+}
+
+TEST_F(TableTest, DeletingAMiddleRowMovesToTheNextOne) {
+    Table events(db, QStringLiteral("Veranstaltung"));
+    events.setIndexName(QStringLiteral("DATUM"));
+    events.open();
+    events.moveTo(1);  // Mitte, between Alt and Neu
+    events.remove();
+    EXPECT_EQ(events.value(QStringLiteral("Bezeichnung")).toString(), QStringLiteral("Neu"));
+    EXPECT_EQ(events.recNo(), 1);
+}
+
+TEST_F(TableTest, ValuesAreCheckedAndStoredByTheirColumnsType) {
+    Table groups(db, QStringLiteral("Gruppe"));
+    Table events(db, QStringLiteral("Veranstaltung"));
+    groups.open();
+    events.open();
+    const struct {
+        Table* table;
+        const char* field;
+        QVariant value;
+        QVariant stored;  // invalid: refused
+    } cases[] = {
+        {&groups, "Gebuehr", QStringLiteral("12,50"), 12.5},
+        {&groups, "Gebuehr", QStringLiteral(" 7.25 "), 7.25},
+        {&groups, "Gebuehr", 3, 3.0},
+        {&groups, "Gebuehr", QStringLiteral("zwölf"), QVariant()},
+        {&groups, "Gebuehr", QStringLiteral("1.234,50"), QVariant()},
+        {&groups, "Durchgaenge", QStringLiteral("2"), 2},
+        {&groups, "Durchgaenge", QStringLiteral("2,5"), QVariant()},
+        {&groups, "Durchgaenge", 2.0, 2},
+        {&events, "Datum", QDate(2026, 7, 4), QDate(2026, 7, 4)},
+        {&events, "Datum", QStringLiteral("04.07.2026"), QDate(2026, 7, 4)},
+        {&events, "Datum", QDateTime(QDate(2026, 7, 4), QTime(18, 30)), QDate(2026, 7, 4)},
+        {&events, "Datum", QStringLiteral("Sommer"), QVariant()},
+        {&events, "Locked", true, true},
+        {&events, "Locked", false, false},
+        {&events, "Locked", QStringLiteral("ja"), QVariant()},
+    };
+    for (const auto& c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        SCOPED_TRACE(field.toStdString() + " = " + c.value.toString().toStdString());
+        Table& table = *c.table;
+        table.first();
+        table.edit();
+        if (!c.stored.isValid()) {
+            try {
+                table.setValue(field, c.value);
+                ADD_FAILURE() << "accepted";
+            } catch (const SqlError& e) {
+                EXPECT_TRUE(e.text().contains(QStringLiteral("„%1“").arg(field))) << e.text().toStdString();
+            }
+            table.cancel();
+            continue;
+        }
+        table.setValue(field, c.value);
+        table.post();
+        // Read back from the file, through a fresh cursor.
+        Table fresh(db, table.tableName());
+        fresh.open();
+        EXPECT_EQ(fresh.value(field), c.stored);
+        EXPECT_EQ(fresh.value(field).typeId(), c.stored.typeId());
+    }
+    // Text in a numeric field would read as 0 but sum as a number: it never gets there.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Gruppe where typeof(Gebuehr)='text'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Locked from Veranstaltung where id=%1")
+                         .arg(events.value(QStringLiteral("id")).toInt()))
+                  .toInt(),
+              0);
+}
+
+TEST_F(TableTest, TextIsCutToItsColumnByWholeCharacters) {
+    Table persons(db, QStringLiteral("Person"));
+    persons.open();
+    const QString family = QStringLiteral("👨‍👩‍👧");  // one character of several code points
+    const struct {
+        QString value;
+        QString stored;
+    } cases[] = {
+        {QString(29, 'a') + QStringLiteral("😀x"), QString(29, 'a') + QStringLiteral("😀")},
+        {QString(30, 'a') + QStringLiteral("😀"), QString(30, 'a')},
+        {QString(28, 'a') + QStringLiteral("e\u0301z"), QString(28, 'a') + QStringLiteral("e\u0301")},
+        {QString(29, 'a') + QStringLiteral("e\u0301"), QString(29, 'a')},
+        {QString(28, 'a') + family, QString(28, 'a')},
+        {QStringLiteral("Huber   "), QStringLiteral("Huber")},
+    };
+    for (const auto& c : cases) {
+        persons.edit();
+        persons.setValue(QStringLiteral("Nachname"), c.value);
+        persons.post();
+        EXPECT_EQ(scalar(QStringLiteral("select Nachname from Person where id=%1")
+                             .arg(persons.value(QStringLiteral("id")).toInt()))
+                      .toString(),
+                  c.stored);
+    }
+    persons.edit();
+    EXPECT_THROW(persons.setValue(QStringLiteral("Jahrgang"), std::numeric_limits<double>::infinity()),
+                 SqlError);
+    persons.cancel();
+}
+
+TEST_F(TableTest, TextIndexesOrderInGermanOrder) {
+    exec(QStringLiteral(
+        "delete from Person;"
+        "insert into Person (Nachname) values ('Zeller'); insert into Person (Nachname) values ('huber');"
+        "insert into Person (Nachname) values ('Öttl'); insert into Person (Nachname) values ('Adler');"
+        "insert into Person (Nachname) values ('Ähm'); insert into Person (Nachname) values ('Neu');"));
+    Table persons(db, QStringLiteral("Person"));
+    persons.setIndexName(QStringLiteral("NACHNAME"));
+    persons.open();
+    EXPECT_EQ(column(persons, QStringLiteral("Nachname")).join(", "),
+              QStringLiteral("Adler, Ähm, huber, Neu, Öttl, Zeller"));
+    // The stored schema names no collation: a plain sqlite3 shell reads the file.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where sql like '%german%'")).toInt(),
+              0);
 }

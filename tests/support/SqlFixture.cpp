@@ -8,16 +8,14 @@
 
 SqlTest::SqlTest() {
     const QString path = dir.filePath(QStringLiteral("test.add"));
-    Database::create(path);
-    db.open(path);
+    db.create(path);
     QFile script(shippedCreationScript());
     script.open(QIODevice::ReadOnly);
     ScriptRunner::run(db, QString::fromUtf8(script.readAll()));
 }
 
 void SqlTest::exec(const QString& sql) {
-    for (const QString& statement : ScriptRunner::split(sql))
-        db.exec(statement);
+    for (const QString& statement : ScriptRunner::split(sql)) db.exec(statement);
 }
 
 QVariant SqlTest::scalar(const QString& sql) {

@@ -1,10 +1,12 @@
-#include <QApplication>
+#include "ui/Application.h"
+
 #include <gtest/gtest.h>
 
-// Every test program runs with a real application object on the offscreen platform.
+// Every test program runs with the program's own application object on the offscreen platform.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Application app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Oxlund"));
     QApplication::setApplicationName(QStringLiteral("KranzlwettEx"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,35 +3,53 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <stdexcept>
 
-IniFile::IniFile(const QString& path) : m_path(path) { load(); }
+IniFile::IniFile(const QString& path) : m_path(path) {
+    load();
+}
 
 void IniFile::load() {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     QByteArray data = file.readAll();
-    if (data.startsWith("\xEF\xBB\xBF")) {
+    QString content;
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        m_encoding = data.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
         m_bom = true;
-        data.remove(0, 3);
+        QStringDecoder utf16(m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                             : QStringDecoder::Utf16BE);
+        content = utf16(data.mid(2));
+    } else {
+        m_bom = data.startsWith("\xEF\xBB\xBF");
+        if (m_bom)
+            data.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        content = utf8(data);
+        if (utf8.hasError()) {
+            m_encoding = Encoding::Latin1;
+            content = QString::fromLatin1(data);
+        }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)QString(utf8(data));
-    m_utf8 = !utf8.hasError();
-    m_lineEnd = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-    m_endsWithLineEnd = data.isEmpty() || data.endsWith('\n');
+    parse(content);
+}
 
+void IniFile::parse(const QString& content) {
     QString section;
-    const QList<QByteArray> rawLines = data.split('\n');
-    for (int i = 0; i < rawLines.size(); ++i) {
-        QByteArray raw = rawLines[i];
-        if (i == rawLines.size() - 1 && raw.isEmpty())
-            break;  // after the last line end
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        Line line{raw, {}, {}, {}};
-        const QString text = (m_utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw)).trimmed();
+    const qsizetype n = content.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && content[end] != '\n' && content[end] != '\r') ++end;
+        qsizetype next = end;
+        if (next < n && content[next] == '\r')
+            ++next;
+        if (next < n && content[next] == '\n' && (next == end || content[end] == '\r'))
+            ++next;
+        Line line{content.mid(start, end - start), content.mid(end, next - end), {}, {}, {}};
+        const QString text = line.text.trimmed();
         if (text.startsWith('[') && text.contains(']')) {
             section = text.mid(1, text.indexOf(']') - 1).trimmed();
             line.section = section;
@@ -41,7 +59,8 @@ void IniFile::load() {
             line.key = text.left(eq).trimmed();
             line.value = text.mid(eq + 1).trimmed();
         }
-        m_lines.push_back(line);
+        m_lines.push_back(std::move(line));
+        start = next;
     }
 }
 
@@ -55,7 +74,9 @@ int IniFile::find(const QString& section, const QString& key) const {
     return -1;
 }
 
-bool IniFile::hasKey(const QString& section, const QString& key) const { return find(section, key) >= 0; }
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return find(section, key) >= 0;
+}
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     const int i = find(section, key);
@@ -68,32 +89,49 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     return ok ? value : defaultValue;
 }
 
-QByteArray IniFile::encode(const QString& text) const { return m_utf8 ? text.toUtf8() : text.toLatin1(); }
+QString IniFile::newLineEnd() const {
+    // New lines take the file's own line end: that of its first line that has one.
+    for (const Line& line : m_lines)
+        if (!line.end.isEmpty())
+            return line.end;
+    return QStringLiteral("\n");
+}
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    const QString lineEnd = newLineEnd();
+    const auto insertAt = [&](size_t at, Line line) {
+        // A line after the last one: the last one gets an end, the new one keeps the file's way of ending.
+        if (at == m_lines.size() && !m_lines.empty()) {
+            line.end = m_lines.back().end;
+            if (m_lines.back().end.isEmpty())
+                m_lines.back().end = lineEnd;
+        }
+        m_lines.insert(m_lines.begin() + qsizetype(at), std::move(line));
+    };
     const int existing = find(section, key);
     if (existing >= 0) {
         Line& line = m_lines[existing];
         line.value = value;
         // Keep the key's spelling and the spacing around "=" as the file has them.
-        qsizetype valueStart = line.raw.indexOf('=') + 1;
-        while (valueStart < line.raw.size() && (line.raw[valueStart] == ' ' || line.raw[valueStart] == '\t'))
+        qsizetype valueStart = line.text.indexOf('=') + 1;
+        while (valueStart < line.text.size() &&
+               (line.text[valueStart] == ' ' || line.text[valueStart] == '\t'))
             ++valueStart;
-        line.raw = line.raw.left(valueStart) + encode(value);
+        line.text = line.text.left(valueStart) + value;
     } else {
-        Line line{encode(key + '=' + value), section, key, value};
+        Line line{key + '=' + value, lineEnd, section, key, value};
         // After the section's last key, or a new section at the end of the file.
         int last = -1;
         for (int i = 0; i < int(m_lines.size()); ++i)
             if (m_lines[i].section.compare(section, Qt::CaseInsensitive) == 0)
                 last = i;
         if (last >= 0) {
-            m_lines.insert(m_lines.begin() + last + 1, line);
+            insertAt(size_t(last) + 1, std::move(line));
         } else {
-            if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
-                m_lines.push_back(Line{});
-            m_lines.push_back(Line{encode('[' + section + ']'), section, {}, {}});
-            m_lines.push_back(line);
+            if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+                insertAt(m_lines.size(), Line{{}, lineEnd, {}, {}, {}});
+            insertAt(m_lines.size(), Line{'[' + section + ']', lineEnd, section, {}, {}});
+            insertAt(m_lines.size(), std::move(line));
         }
     }
     save();
@@ -120,16 +158,33 @@ void IniFile::eraseSection(const QString& section) {
 }
 
 void IniFile::save() const {
+    QString content;
+    for (const Line& line : m_lines) content += line.text + line.end;
     QByteArray data;
-    if (m_bom)
-        data += "\xEF\xBB\xBF";
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        data += m_lines[i].raw;
-        if (i + 1 < m_lines.size() || m_endsWithLineEnd)
-            data += m_lineEnd;
+    switch (m_encoding) {
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE: {
+            QStringEncoder utf16(
+                m_encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                QStringEncoder::Flag::WriteBom);
+            data = utf16(content);
+            break;
+        }
+        case Encoding::Latin1: {
+            // A value outside Latin-1 (a "€" in a folder name) would turn into "?": the whole
+            // file goes over to UTF-8 instead, everything else in it converted.
+            const bool fits =
+                std::all_of(content.cbegin(), content.cend(), [](QChar c) { return c.unicode() < 0x100; });
+            data = fits ? content.toLatin1() : content.toUtf8();
+            break;
+        }
+        case Encoding::Utf8:
+            data = (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + content.toUtf8();
+            break;
     }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Die Datei „%1“ kann nicht gespeichert werden: %2").arg(m_path, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Die Datei „%1“ kann nicht gespeichert werden: %2")
+                                     .arg(m_path, file.errorString())
+                                     .toStdString());
 }

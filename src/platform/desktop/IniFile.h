@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <vector>
 
 // An ini file read and written by section and key, that leaves everything else as it found it:
-// comments, order, other sections and keys, line ends, encoding (UTF-8, or Windows' 8-bit text
-// read as Latin-1) and untouched lines byte for byte. Sections and keys are found ignoring case;
+// comments, order, other sections and keys, each line's own line end (CRLF and LF may be mixed),
+// a last line without line end, and the encoding: UTF-8 (with or without BOM), UTF-16 with BOM,
+// or Windows' 8-bit text read as Latin-1. When a value cannot be written in an 8-bit file's
+// encoding, the whole file is rewritten in UTF-8. Sections and keys are found ignoring case;
 // values are taken as they stand, without escape processing. Saving replaces the file atomically.
 class IniFile {
-public:
+  public:
     explicit IniFile(const QString& path);
 
     const QString& path() const { return m_path; }
@@ -22,22 +23,23 @@ public:
     // Removes the section with all its lines and saves the file; nothing happens without one.
     void eraseSection(const QString& section);
 
-private:
+  private:
+    enum class Encoding { Utf8, Latin1, Utf16LE, Utf16BE };
     struct Line {
-        QByteArray raw;  // without its line end
-        QString section;  // for a section header
+        QString text;     // without its line end
+        QString end;      // "\r\n", "\n", "\r" or empty for a last line without one
+        QString section;  // for a section header or a key line
         QString key;      // for a key line
         QString value;
     };
     void load();
+    void parse(const QString& content);
     void save() const;
     int find(const QString& section, const QString& key) const;
-    QByteArray encode(const QString& text) const;
+    QString newLineEnd() const;
 
     QString m_path;
     std::vector<Line> m_lines;
-    QByteArray m_lineEnd = "\n";
-    bool m_utf8 = true;
+    Encoding m_encoding = Encoding::Utf8;
     bool m_bom = false;
-    bool m_endsWithLineEnd = true;
 };

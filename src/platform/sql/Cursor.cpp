@@ -23,7 +23,9 @@ void Cursor::close() {
     emit rowsReset();
 }
 
-int Cursor::recordCount() const { return isOpen() ? rowCount() : 0; }
+int Cursor::recordCount() const {
+    return isOpen() ? rowCount() : 0;
+}
 
 void Cursor::setPosition(int row) {
     const int count = recordCount();
@@ -77,8 +79,7 @@ void Cursor::moveTo(int row) {
 
 QStringList Cursor::fieldNames() const {
     QStringList names = storedFieldNames();
-    for (const auto& extra : m_extras)
-        names << extra->name;
+    for (const auto& extra : m_extras) names << extra->name;
     return names;
 }
 
@@ -93,7 +94,9 @@ int Cursor::fieldIndex(const QString& name) const {
     return -1;
 }
 
-bool Cursor::hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+bool Cursor::hasField(const QString& name) const {
+    return fieldIndex(name) >= 0;
+}
 
 int Cursor::fieldSize(const QString& name) const {
     const int stored = int(storedFieldNames().size());
@@ -154,7 +157,8 @@ bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+        return a.toString().compare(b.toString(),
+                                    caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
     return a == b;
 }
 }  // namespace

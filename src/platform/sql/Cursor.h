@@ -11,12 +11,12 @@ class Cursor;
 
 // The values of one row of a cursor, as a calculated field sees them.
 class CursorRow {
-public:
+  public:
     static constexpr int kCurrent = -2;  // the current row, including unposted changes
     CursorRow(const Cursor& cursor, int row) : m_cursor(cursor), m_row(row) {}
     QVariant value(const QString& field) const;
 
-private:
+  private:
     const Cursor& m_cursor;
     int m_row;
 };
@@ -25,7 +25,7 @@ private:
 // fields, calculated and lookup fields, locate, and the AfterScroll hook.
 class Cursor : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class State { Inactive, Browse, Edit, Insert };
     using CalcFunction = std::function<QVariant(const CursorRow&)>;
 
@@ -73,7 +73,7 @@ public:
 
     std::function<void(Cursor&)> afterScroll;
 
-signals:
+  signals:
     // The current row moved (after the AfterScroll hook ran).
     void scrolled();
     // The rows changed as a whole: opened, closed, refreshed, filtered.
@@ -81,7 +81,7 @@ signals:
     // One row's values changed in place.
     void rowChanged(int row);
 
-protected:
+  protected:
     // What a concrete cursor provides.
     virtual int rowCount() const = 0;
     virtual QStringList storedFieldNames() const = 0;
@@ -98,7 +98,7 @@ protected:
     void setPosition(int row);
     void scrolledTo(int row);
 
-private:
+  private:
     struct Extra;
     QVariant extraValue(const Extra& extra, int row) const;
     std::vector<std::unique_ptr<Extra>> m_extras;

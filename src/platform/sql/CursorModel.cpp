@@ -7,9 +7,8 @@ CursorModel::CursorModel(Cursor* cursor, QObject* parent) : QAbstractTableModel(
         beginResetModel();
         endResetModel();
     });
-    connect(cursor, &Cursor::rowChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(cursor, &Cursor::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     connect(cursor, &Cursor::scrolled, this, [this] { emit currentRowChanged(m_cursor->recNo()); });
 }
 
@@ -20,15 +19,21 @@ void CursorModel::setColumns(const QStringList& fields, const QStringList& title
     endResetModel();
 }
 
-QStringList CursorModel::fields() const { return m_fields.isEmpty() && m_cursor ? m_cursor->fieldNames() : m_fields; }
+QStringList CursorModel::fields() const {
+    return m_fields.isEmpty() && m_cursor ? m_cursor->fieldNames() : m_fields;
+}
 
-QString CursorModel::fieldOf(int column) const { return fields().value(column); }
+QString CursorModel::fieldOf(int column) const {
+    return fields().value(column);
+}
 
 int CursorModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_cursor ? 0 : m_cursor->recordCount();
 }
 
-int CursorModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields().size()); }
+int CursorModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fields().size());
+}
 
 QVariant CursorModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_cursor || (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -44,7 +49,9 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
     return title.isEmpty() ? fieldOf(section) : title;
 }
 
-int CursorModel::currentRow() const { return m_cursor ? m_cursor->recNo() : -1; }
+int CursorModel::currentRow() const {
+    return m_cursor ? m_cursor->recNo() : -1;
+}
 
 void CursorModel::setCurrentRow(int row) {
     if (m_cursor && row >= 0 && row != m_cursor->recNo())

@@ -9,7 +9,7 @@
 // fields chosen). The view's current row and the cursor's current row follow each other.
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit CursorModel(Cursor* cursor, QObject* parent = nullptr);
 
     Cursor* cursor() const { return m_cursor; }
@@ -25,10 +25,10 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
 
-signals:
+  signals:
     void currentRowChanged(int row);
 
-private:
+  private:
     QStringList fields() const;
     QPointer<Cursor> m_cursor;
     QStringList m_fields;

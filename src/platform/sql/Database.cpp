@@ -1,8 +1,10 @@
 #include "Database.h"
 
+#include "GermanCollation.h"
 #include "SqlError.h"
 #include "Statement.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <sqlite3.h>
 
 namespace {
 
@@ -26,15 +27,31 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
-QString quoted(const QString& path) { return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path)); }
+QString quoted(const QString& path) {
+    return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+}
 
-bool looksLikeDatabase(const QString& path) {
+enum class FileKind { Empty, SQLite, Other };
+
+FileKind fileKind(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return FileKind::Other;
     const QByteArray header = file.read(16);
-    return header.isEmpty() || header == QByteArray("SQLite format 3\0", 16);
+    if (header.isEmpty())
+        return FileKind::Empty;
+    return header == QByteArray("SQLite format 3\0", 16) ? FileKind::SQLite : FileKind::Other;
 }
+
+QString notOurs(const QString& path) {
+    return QStringLiteral(
+               "Die Datei %1 ist keine KranzlwettEx-Datenbank oder ist beschädigt. Sie wurde nicht "
+               "verändert.")
+        .arg(quoted(path));
+}
+
+// How long a statement waits for another program's write lock before it gives up.
+constexpr int kBusyTimeoutMs = 2000;
 
 }  // namespace
 
@@ -44,7 +61,9 @@ Database::Database() {
     m_connectionName = QStringLiteral("kw%1").arg(++count);
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::create(const QString& path) {
     if (QFileInfo::exists(path))
@@ -53,20 +72,28 @@ void Database::create(const QString& path) {
     if (!file.open(QIODevice::WriteOnly))
         throw SqlError(QStringLiteral("Die Datenbank %1 kann nicht angelegt werden: %2")
                            .arg(quoted(path), file.errorString()));
+    file.close();
+    openFile(path, true, {});
 }
 
-void Database::open(const QString& path) {
+void Database::open(const QString& path, const QStringList& requiredTables) {
+    openFile(path, false, requiredTables);
+}
+
+void Database::openFile(const QString& path, bool creating, const QStringList& requiredTables) {
     close();
     const QFileInfo info(path);
     if (!info.exists())
         throw SqlError(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(quoted(path)));
-    if (!info.isFile() || !looksLikeDatabase(path))
-        throw SqlError(
-            QStringLiteral("Die Datei %1 ist keine KranzlwettEx-Datenbank oder ist beschädigt.").arg(quoted(path)));
+    const FileKind kind = info.isFile() ? fileKind(path) : FileKind::Other;
+    // An empty file is a database only while we are creating it ourselves.
+    if (kind == FileKind::Other || (kind == FileKind::Empty && !creating))
+        throw SqlError(notOurs(path));
     if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
-        throw SqlError(QStringLiteral("Die Datenbank %1 ist schreibgeschützt. Ohne Schreibrecht auf die Datei "
-                                      "und ihren Ordner kann nicht gearbeitet werden.")
-                           .arg(quoted(path)));
+        throw SqlError(
+            QStringLiteral("Die Datenbank %1 ist schreibgeschützt. Ohne Schreibrecht auf die Datei "
+                           "und ihren Ordner kann nicht gearbeitet werden.")
+                .arg(quoted(path)));
 
     auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
@@ -82,32 +109,46 @@ void Database::open(const QString& path) {
             const QString text = db.lastError().databaseText();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw SqlError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
+            throw SqlError(
+                QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
         }
     }
     m_path = path;
     m_lock = std::move(lock);
     try {
+        requireTables(requiredTables);
+    } catch (const SqlError&) {
+        close();
+        throw SqlError(notOurs(path));
+    }
+    try {
         configure();
     } catch (const SqlError& e) {
         close();
-        throw SqlError(
-            QStringLiteral("Die Datenbank %1 ist beschädigt oder keine KranzlwettEx-Datenbank: %2")
-                .arg(quoted(path), e.text()));
+        throw SqlError(QStringLiteral("Die Datenbank %1 ist beschädigt oder keine KranzlwettEx-Datenbank: %2")
+                           .arg(quoted(path), e.text()));
     }
 }
 
+void Database::requireTables(const QStringList& tables) {
+    // Reading the schema changes nothing, and it is what fails first on a damaged or foreign file.
+    Statement schema(*this, QStringLiteral("select name from sqlite_master where type='table'"));
+    QStringList present;
+    while (schema.step()) present << schema.value(0).toString().toLower();
+    for (const QString& table : tables)
+        if (!present.contains(table.toLower()))
+            throw SqlError(table);
+}
+
 void Database::configure() {
-    // Reading the schema is what fails first on a damaged or foreign file.
-    {
-        Statement check(*this, QStringLiteral("select count(*) from sqlite_master"));
-        check.exec();
-    }
+    sqlite3* db = handle();
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     exec(QStringLiteral("pragma journal_mode=WAL"));
     exec(QStringLiteral("pragma synchronous=FULL"));
     exec(QStringLiteral("pragma foreign_keys=OFF"));
-    sqlite3_create_function_v2(handle(), "kw_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               &foldFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "kw_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
+                               nullptr, nullptr, nullptr);
+    registerGermanCollation(db);
 }
 
 void Database::close() {
@@ -124,7 +165,8 @@ void Database::close() {
 }
 
 bool Database::isOpen() const {
-    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+    return QSqlDatabase::contains(m_connectionName) &&
+           QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
 sqlite3* Database::handle() const {
@@ -155,27 +197,41 @@ void Database::rollback() {
         exec(QStringLiteral("rollback"));
 }
 
-qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(handle()); }
+qint64 Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(handle());
+}
+
+qint64 Database::changes() const {
+    return sqlite3_changes64(handle());
+}
 
 Transaction::Transaction(Database& db) : m_db(db) {
-    // Nested units join the one already running.
     if (!db.inTransaction()) {
         db.begin();
-        m_owner = true;
+        return;
     }
+    m_savepoint = db.nextSavepoint();
+    db.exec(QStringLiteral("savepoint ") + m_savepoint);
 }
 
 Transaction::~Transaction() {
-    if (m_owner && !m_done) {
-        try {
+    if (m_done)
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
             m_db.rollback();
-        } catch (const SqlError&) {
+        } else if (!sqlite3_get_autocommit(m_db.handle())) {
+            m_db.exec(QStringLiteral("rollback to ") + m_savepoint);
+            m_db.exec(QStringLiteral("release ") + m_savepoint);
         }
+    } catch (const SqlError&) {
     }
 }
 
 void Transaction::commit() {
-    if (m_owner)
+    if (m_savepoint.isEmpty())
         m_db.commit();
+    else
+        m_db.exec(QStringLiteral("release ") + m_savepoint);
     m_done = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -10,16 +11,17 @@ struct sqlite3;
 // The one connection to the database file. Opened in WAL mode with synchronous=FULL; a lock file
 // beside the database keeps a second running copy of the program away from it.
 class Database {
-public:
+  public:
     Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Creates a new, empty database file; fails when the file exists.
-    static void create(const QString& path);
-
-    void open(const QString& path);
+    // Creates a new database file and opens it; fails when the file exists.
+    void create(const QString& path);
+    // Opens an existing database file. A file that is empty, no SQLite file or lacks one of the
+    // required tables is refused before anything in it changes.
+    void open(const QString& path, const QStringList& requiredTables = {});
     void close();
     bool isOpen() const;
     const QString& path() const { return m_path; }
@@ -31,25 +33,33 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // A name for the next nested unit of work.
+    QString nextSavepoint() { return QStringLiteral("kw%1").arg(++m_savepoints); }
     qint64 lastInsertId() const;
+    // Rows changed by the last statement.
+    qint64 changes() const;
 
-private:
+  private:
+    void openFile(const QString& path, bool creating, const QStringList& requiredTables);
+    void requireTables(const QStringList& tables);
     void configure();
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     bool m_inTransaction = false;
+    int m_savepoints = 0;
 };
 
-// Applies a unit of work whole or not at all: rolls back unless commit() was reached.
+// Applies a unit of work whole or not at all: rolls back unless commit() was reached. A unit
+// inside another one is a savepoint: its failure undoes only its own part.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     void commit();
 
-private:
+  private:
     Database& m_db;
     bool m_done = false;
-    bool m_owner = false;
+    QString m_savepoint;  // empty for the outermost unit
 };

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ScriptRunner.h"
+#include "SqlError.h"
 #include "Statement.h"
 
 Query::Query(Database& db, QObject* parent) : Cursor(parent), m_db(db) {}
@@ -9,6 +10,9 @@ Query::Query(Database& db, QObject* parent) : Cursor(parent), m_db(db) {}
 void Query::setSql(const QString& sql) {
     if (isOpen())
         close();
+    // Values set for an earlier text never reach a new one.
+    if (sql != m_sql)
+        m_params.clear();
     m_sql = sql;
 }
 
@@ -20,9 +24,13 @@ void Query::open() {
     if (isOpen())
         close();
     Statement statement(m_db, m_sql);
-    for (const QString& name : statement.parameterNames())
-        if (!name.isEmpty())
-            statement.bind(name, m_params.value(name));
+    for (const QString& name : statement.parameterNames()) {
+        if (name.isEmpty())
+            continue;
+        if (!m_params.contains(name))
+            throw SqlError(QStringLiteral("Der Parameter „:%1“ wurde nicht gesetzt.").arg(name));
+        statement.bind(name, m_params.value(name));
+    }
     m_fieldNames.clear();
     for (int i = 0; i < statement.columnCount(); ++i) m_fieldNames << statement.columnName(i);
     m_rows.clear();
@@ -51,8 +59,8 @@ void Query::refresh() {
 void Query::execSql() {
     if (isOpen())
         close();
-    ScriptRunner::run(m_db, m_sql, m_params);
-    m_lastAutoInc = m_db.lastInsertId();
+    m_lastAutoInc = 0;
+    m_lastAutoInc = ScriptRunner::run(m_db, m_sql, m_params);
 }
 
 void Query::execSql(const QString& sql) {

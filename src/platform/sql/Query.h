@@ -13,6 +13,7 @@ class Query : public Cursor {
   public:
     explicit Query(Database& db, QObject* parent = nullptr);
 
+    // A new text drops the parameter values set for the old one.
     void setSql(const QString& sql);
     const QString& sql() const { return m_sql; }
     void setParam(const QString& name, const QVariant& value);
@@ -22,6 +23,8 @@ class Query : public Cursor {
     void close() override;
     // Runs the query again and stays on the same row number where it still exists.
     void refresh();
+    // Runs the text as a script; a parameter it uses must have been set. lastAutoInc() is then the
+    // id of the last row it inserted, 0 when it inserted none.
     void execSql();
     // Replaces the text and runs it: the one-off statements of the scratch query.
     void execSql(const QString& sql);

@@ -2,7 +2,11 @@
 
 #include "Database.h"
 #include "SqlError.h"
+#include "SqlText.h"
 #include "Statement.h"
+
+#include <sqlite3.h>
+#include <QHash>
 
 #include <QRegularExpression>
 
@@ -95,8 +99,9 @@ QString createIndex(const QString& table, const QString& index, const QStringLis
     for (const QString& c : columns)
         cols << quoteIdent(c) + (descending ? QStringLiteral(" DESC") : QString());
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(ScriptRunner::indexName(table, index)),
-             quoteIdent(table), cols.join(QStringLiteral(", ")));
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+             quoteIdent(ScriptRunner::indexName(table, index)), quoteIdent(table),
+             cols.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -105,52 +110,76 @@ QString ScriptRunner::indexName(const QString& table, const QString& index) {
     return table.trimmed() + '_' + index.trimmed().toUpper();
 }
 
-QStringList ScriptRunner::split(const QString& script) {
-    QStringList statements;
+QList<ScriptRunner::Part> ScriptRunner::parts(const QString& script) {
+    QList<Part> parts;
     QString current;
+    int line = 1;
+    int start = 1;  // line of the statement being gathered
+    const auto lineAt = [&](qsizetype from, qsizetype to) {
+        return int(script.mid(from, to - from).count('\n'));
+    };
+    const auto finish = [&] {
+        if (!current.trimmed().isEmpty())
+            parts << Part{current.trimmed(), start};
+        current.clear();
+    };
     const qsizetype n = script.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = script[i];
         const QChar next = i + 1 < n ? script[i + 1] : QChar();
+        if (current.trimmed().isEmpty() && !c.isSpace() && c != ';')
+            start = line;
         if (c == '\'' || c == '"') {
             const qsizetype end = script.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? n - 1 : end;
-            current += script.mid(i, stop - i + 1);
-            i = stop;
+            if (end < 0)
+                throw ScriptError(QStringLiteral("Ein Text in Anführungszeichen wird nicht geschlossen."),
+                                  line);
+            current += script.mid(i, end - i + 1);
+            line += lineAt(i, end);
+            i = end;
         } else if ((c == '/' && next == '/') || (c == '-' && next == '-')) {
             const qsizetype end = script.indexOf('\n', i);
             i = end < 0 ? n : end - 1;
         } else if (c == '/' && next == '*') {
             const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
+            if (end < 0)
+                throw ScriptError(QStringLiteral("Ein Kommentar „/*“ wird nicht geschlossen."), line);
+            line += lineAt(i, end);
+            i = end + 1;
         } else if (c == ';') {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
-            current.clear();
+            finish();
         } else {
+            if (c == '\n')
+                ++line;
             current += c;
         }
     }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
+    finish();
+    return parts;
+}
+
+QStringList ScriptRunner::split(const QString& script) {
+    QStringList statements;
+    for (const Part& part : parts(script)) statements << part.text;
     return statements;
 }
 
 QString ScriptRunner::translate(const QString& statement) {
     const QString s = statement.trimmed();
 
-    static const Re createTableRe(QStringLiteral("^create\\s+table\\s+(\\S+)\\s*\\((.*)\\)\\s*(in\\s+database)?$"),
-                                  kCi);
+    static const Re createTableRe(
+        QStringLiteral("^create\\s+table\\s+(\\S+)\\s*\\((.*)\\)\\s*(in\\s+database)?$"), kCi);
     if (const auto m = createTableRe.match(s); m.hasMatch()) {
         QStringList cols;
-        for (const QString& def : splitTopLevel(m.captured(2)))
-            cols << columnDefinition(def);
-        return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(m.captured(1)), cols.join(QStringLiteral(", ")));
+        for (const QString& def : splitTopLevel(m.captured(2))) cols << columnDefinition(def);
+        return QStringLiteral("CREATE TABLE %1 (%2)")
+            .arg(quoteIdent(m.captured(1)), cols.join(QStringLiteral(", ")));
     }
 
     static const Re alterRe(QStringLiteral("^alter\\s+table\\s+(\\S+)\\s+add\\s+(column\\s+)?(.+)$"), kCi);
     if (const auto m = alterRe.match(s); m.hasMatch())
-        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(m.captured(1)), columnDefinition(m.captured(3)));
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+            .arg(quoteIdent(m.captured(1)), columnDefinition(m.captured(3)));
 
     static const Re procRe(QStringLiteral("^execute\\s+procedure\\s+(\\w+)\\s*\\((.*)\\)$"), kCi);
     if (const auto m = procRe.match(s); m.hasMatch()) {
@@ -166,7 +195,8 @@ QString ScriptRunner::translate(const QString& statement) {
             if (!ok)
                 throw SqlError(QStringLiteral("Ungültige Index-Option: %1").arg(s));
             return createIndex(unquoteLiteral(args[0]), unquoteLiteral(args[2]),
-                               unquoteLiteral(args[3]).split(';', Qt::SkipEmptyParts), option & 1, option & 8);
+                               unquoteLiteral(args[3]).split(';', Qt::SkipEmptyParts), option & 1,
+                               option & 8);
         }
         if (proc == QLatin1String("sp_modifytableproperty")) {
             if (args.size() != 5)
@@ -177,8 +207,8 @@ QString ScriptRunner::translate(const QString& statement) {
     }
 
     // The engine orders an index as a whole: one DESC makes every column descending.
-    static const Re createIndexRe(QStringLiteral("^create\\s+(unique\\s+)?index\\s+(\\w+)\\s+on\\s+(\\w+)\\s*\\((.*)\\)$"),
-                                  kCi);
+    static const Re createIndexRe(
+        QStringLiteral("^create\\s+(unique\\s+)?index\\s+(\\w+)\\s+on\\s+(\\w+)\\s*\\((.*)\\)$"), kCi);
     if (const auto m = createIndexRe.match(s); m.hasMatch()) {
         static const Re descRe(QStringLiteral("\\s+(desc|asc)$"), kCi);
         QStringList cols;
@@ -200,17 +230,102 @@ QString ScriptRunner::translate(const QString& statement) {
     return s;
 }
 
-void ScriptRunner::run(Database& db, const QString& script, const QVariantMap& params) {
-    Transaction transaction(db);
-    for (const QString& text : split(script)) {
-        const QString sql = translate(text);
-        if (sql.isEmpty())
-            continue;
-        Statement statement(db, sql);
-        for (const QString& name : statement.parameterNames())
-            if (!name.isEmpty())
-                statement.bind(name, params.value(name));
-        statement.exec();
+namespace {
+
+// The Char(n) width of each text parameter that a writing statement stores in a column directly
+// (0: no width), for "insert into t (a, b) values (:x, :y)" and "update t set a=:x".
+QHash<QString, int> storedParameters(Database& db, const QString& sql) {
+    static const Re insertRe(
+        QStringLiteral(
+            "^insert\\s+(?:or\\s+\\w+\\s+)?into\\s+(\\S+?)\\s*(?:\\((.*?)\\))?\\s*values\\s*\\((.*)\\)$"),
+        kCi);
+    static const Re updateRe(
+        QStringLiteral("^update\\s+(\\S+)\\s+set\\s+(.*?)(?:\\s+from\\s+.*|\\s+where\\s+.*)?$"), kCi);
+    static const Re assignRe(QStringLiteral("^(\"?\\w+\"?)\\s*=\\s*:(\\w+)$"), kCi);
+    static const Re paramRe(QStringLiteral("^:(\\w+)$"));
+    QString table;
+    QList<QPair<QString, QString>> targets;  // column, parameter
+    if (const auto m = insertRe.match(sql); m.hasMatch()) {
+        table = m.captured(1);
+        QStringList columns = splitTopLevel(m.captured(2));
+        const QStringList values = splitTopLevel(m.captured(3));
+        if (columns.isEmpty()) {
+            Statement info(db, QStringLiteral("pragma table_info(%1)").arg(quoteIdent(table)));
+            while (info.step()) columns << info.value(1).toString();
+        }
+        for (int i = 0; i < values.size() && i < columns.size(); ++i)
+            if (const auto p = paramRe.match(values[i]); p.hasMatch())
+                targets << qMakePair(columns[i], p.captured(1));
+    } else if (const auto u = updateRe.match(sql); u.hasMatch()) {
+        table = u.captured(1);
+        for (const QString& assignment : splitTopLevel(u.captured(2)))
+            if (const auto a = assignRe.match(assignment); a.hasMatch())
+                targets << qMakePair(a.captured(1), a.captured(2));
     }
+    QHash<QString, int> widths;
+    if (targets.isEmpty())
+        return widths;
+    static const Re charRe(QStringLiteral("^CHAR\\((\\d+)\\)"), kCi);
+    QHash<QString, int> columnWidths;
+    Statement info(db, QStringLiteral("pragma table_info(%1)").arg(quoteIdent(table)));
+    while (info.step()) {
+        const auto m = charRe.match(info.value(2).toString());
+        columnWidths.insert(info.value(1).toString().toLower(), m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
+    for (const auto& [column, parameter] : targets)
+        widths.insert(parameter, columnWidths.value(quoteIdent(column).mid(1).chopped(1).toLower()));
+    return widths;
+}
+
+bool writes(const QString& sql) {
+    static const Re writeRe(QStringLiteral("^(insert|update|replace)\\b"), kCi);
+    return writeRe.match(sql).hasMatch();
+}
+
+// A text parameter as a writing statement stores it.
+QVariant storedText(const QVariant& value, int width) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    if (text.trimmed().isEmpty())
+        return {};
+    if (width > 0) {
+        while (text.endsWith(' ')) text.chop(1);
+        text = leftCharacters(text, width);
+    }
+    return text;
+}
+
+}  // namespace
+
+qint64 ScriptRunner::run(Database& db, const QString& script, const QVariantMap& params) {
+    const QList<Part> statements = parts(script);
+    Transaction transaction(db);
+    sqlite3_set_last_insert_rowid(db.handle(), 0);
+    for (const Part& part : statements) {
+        try {
+            const QString sql = translate(part.text);
+            if (sql.isEmpty())
+                continue;
+            Statement statement(db, sql);
+            const bool writing = writes(sql);
+            const QHash<QString, int> widths = writing ? storedParameters(db, sql) : QHash<QString, int>();
+            for (const QString& name : statement.parameterNames()) {
+                if (name.isEmpty())
+                    continue;
+                if (!params.contains(name))
+                    throw SqlError(QStringLiteral("Der Parameter „:%1“ wurde nicht gesetzt.").arg(name));
+                const QVariant value = params.value(name);
+                statement.bind(name, writing ? storedText(value, widths.value(name)) : value);
+            }
+            statement.exec();
+        } catch (const ScriptError&) {
+            throw;
+        } catch (const SqlError& e) {
+            throw ScriptError(e.text(), part.line);
+        }
+    }
+    const qint64 lastId = db.lastInsertId();
     transaction.commit();
+    return lastId;
 }

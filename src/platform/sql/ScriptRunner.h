@@ -18,14 +18,24 @@ class Database;
 // Index names belong to their table there and to the database in SQLite, so an index is stored
 // as "<table>_<name>" (see indexName()). Everything else passes unchanged.
 class ScriptRunner {
-public:
-    // Splits at ";" outside quotes and comments ("//" and "--" to the line end, "/* */").
+  public:
+    struct Part {
+        QString text;
+        int line = 1;  // where the statement begins
+    };
+    // Splits at ";" outside quotes and comments ("//" and "--" to the line end, "/* */"). A comment
+    // or quote that is never closed is an error (ScriptError), not the end of the script.
+    static QList<Part> parts(const QString& script);
     static QStringList split(const QString& script);
     // The SQLite statement for one statement of a script; empty when there is nothing to run.
     static QString translate(const QString& statement);
     // The SQLite name of index `index` of `table`.
     static QString indexName(const QString& table, const QString& index);
     // Runs every statement of the script as one transaction: all of them or none. Parameters
-    // (":Name") are bound by name in each statement that uses them.
-    static void run(Database& db, const QString& script, const QVariantMap& params = {});
+    // (":Name") are bound by name in each statement that uses them; one that a statement uses and
+    // `params` lacks is an error. In statements that write, text parameters follow the cursors'
+    // rules: blank text is NULL, and text for a Char(n) column is cut to n characters. A failing
+    // statement raises ScriptError with its line. Returns the id of the last row inserted, 0 when
+    // the script inserted none.
+    static qint64 run(Database& db, const QString& script, const QVariantMap& params = {});
 };

@@ -1,11 +1,12 @@
 #include "Statement.h"
 
 #include "Database.h"
-#include "SqlError.h"
+#include "EngineError.h"
+#include "SqlText.h"
 
+#include <sqlite3.h>
 #include <QDate>
 #include <QDateTime>
-#include <sqlite3.h>
 
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -20,10 +21,12 @@ Statement::Statement(const Database& db, const QString& sql) : m_db(db), m_sql(s
         throw SqlError(QStringLiteral("Leere SQL-Anweisung"));
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::fail() const {
-    throw SqlError(QString::fromUtf8(sqlite3_errmsg(m_db.handle())));
+    throw engineError(m_db.handle(), m_db.path());
 }
 
 QStringList Statement::parameterNames() const {
@@ -66,7 +69,7 @@ void Statement::bind(int index, const QVariant& raw) {
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+                rc = sqlite3_bind_double(m_stmt, index, finiteNumber(value.toDouble()));
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
@@ -111,7 +114,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 QString Statement::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
@@ -122,7 +127,9 @@ QString Statement::columnDeclType(int column) const {
     return decl ? QString::fromUtf8(decl).toUpper() : QString();
 }
 
-qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+qint64 Statement::int64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
 QVariant Statement::value(int column) const {
     QVariant stored;
@@ -154,8 +161,7 @@ QVariant Statement::fromStorage(const QVariant& stored, const QString& declType)
         return stored.toLongLong() != 0;
     if (declType.startsWith(QLatin1String("DATE")))
         return QDate::fromString(stored.toString().left(10), kDateFormat);
-    if (declType.startsWith(QLatin1String("TIMESTAMP")))
-    {
+    if (declType.startsWith(QLatin1String("TIMESTAMP"))) {
         const QString text = stored.toString();
         for (const QString& format : {kTimeStampFormat, QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
             const QDateTime parsed = QDateTime::fromString(text, format);

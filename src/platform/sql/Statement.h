@@ -11,13 +11,13 @@ struct sqlite3_stmt;
 // declared column type: CHAR/TEXT as QString, INTEGER as int, DOUBLE as double, DATE as QDate,
 // TIMESTAMP as QDateTime, LOGICAL as bool, BLOB as QByteArray.
 class Statement {
-public:
+  public:
     Statement(const Database& db, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    QStringList parameterNames() const;  // without the leading ':'
+    QStringList parameterNames() const;           // without the leading ':'
     void bind(int index, const QVariant& value);  // index from 1
     void bind(const QString& name, const QVariant& value);
     // Advances to the next row; false when done.
@@ -37,7 +37,7 @@ public:
     // Reads a stored value as the declared type says.
     static QVariant fromStorage(const QVariant& stored, const QString& declType);
 
-private:
+  private:
     [[noreturn]] void fail() const;
     const Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;

@@ -3,25 +3,74 @@
 #include "Database.h"
 #include "ScriptRunner.h"
 #include "SqlError.h"
+#include "SqlText.h"
 #include "Statement.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
+#include <optional>
 
 namespace {
 
-QString q(const QString& ident) { return '"' + ident + '"'; }
+QString q(const QString& ident) {
+    return '"' + ident + '"';
+}
+
+using Kind = Table::ColumnKind;
+
+Kind kindOf(const QString& declType) {
+    const struct {
+        const char* prefix;
+        Kind kind;
+    } kinds[] = {{"INTEGER", Kind::Integer},     {"DOUBLE", Kind::Double},   {"DATE", Kind::Date},
+                 {"TIMESTAMP", Kind::TimeStamp}, {"LOGICAL", Kind::Logical}, {"BLOB", Kind::Blob}};
+    for (const auto& k : kinds)
+        if (declType.startsWith(QLatin1String(k.prefix)))
+            return k.kind;
+    return Kind::Text;
+}
+
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A number given as text: "12,50" and "12.50" are 12.5; anything else is no number.
+std::optional<double> numberFromText(QString text) {
+    static const QRegularExpression numberRe(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    text = text.trimmed();
+    if (!numberRe.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.replace(',', '.').toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
 
 QString withoutTrailingBlanks(const QString& text) {
     qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
+    while (end > 0 && text[end - 1].isSpace()) --end;
     return text.left(end);
 }
 
 // Writes its bytes into a Blob column of the table's edit buffer when closed.
 class BlobWriter : public QBuffer {
-public:
+  public:
     BlobWriter(Table& table, const QString& field) : m_table(table), m_field(field) {}
     ~BlobWriter() override { BlobWriter::close(); }
     void close() override {
@@ -30,7 +79,7 @@ public:
         QBuffer::close();
     }
 
-private:
+  private:
     Table& m_table;
     QString m_field;
 };
@@ -63,13 +112,18 @@ void Table::setIndexName(const QString& index) {
         find.bind(1, m_tableName);
         find.bind(2, ScriptRunner::indexName(m_tableName, index));
         if (!find.step())
-            throw SqlError(
-                QStringLiteral("Der Index „%1“ der Tabelle „%2“ wurde nicht gefunden.").arg(index, m_tableName));
+            throw SqlError(QStringLiteral("Der Index „%1“ der Tabelle „%2“ wurde nicht gefunden.")
+                               .arg(index, m_tableName));
         Statement info(m_db, QStringLiteral("pragma index_xinfo(%1)").arg(q(find.value(0).toString())));
         while (info.step()) {
             if (info.int64(5) == 0)  // the row key, not an indexed column
                 continue;
-            m_orderColumns << q(info.value(2).toString()) + (info.int64(3) ? QStringLiteral(" desc") : QString());
+            // Texts in German order; the stored index itself stays in the engine's own order.
+            const QString column = info.value(2).toString();
+            const int stored = storedIndex(column);
+            const bool text = stored >= 0 && m_columns[stored].kind == ColumnKind::Text;
+            m_orderColumns << q(column) + (text ? QStringLiteral(" collate german") : QString()) +
+                                  (info.int64(3) ? QStringLiteral(" desc") : QString());
         }
     }
     if (isOpen())
@@ -80,7 +134,8 @@ void Table::setFilter(const QString& expression) {
     static const QRegularExpression termRe(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*=\\s*(-?\\d+)\\s*$"));
     std::vector<FilterTerm> terms;
     if (!expression.trimmed().isEmpty()) {
-        static const QRegularExpression orRe(QStringLiteral("\\s+or\\s+"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression orRe(QStringLiteral("\\s+or\\s+"),
+                                             QRegularExpression::CaseInsensitiveOption);
         for (const QString& term : expression.split(orRe)) {
             const auto m = termRe.match(term);
             if (!m.hasMatch())
@@ -124,8 +179,9 @@ void Table::open() {
     Statement info(m_db, QStringLiteral("pragma table_info(%1)").arg(q(m_tableName)));
     static const QRegularExpression charRe(QStringLiteral("^CHAR\\((\\d+)\\)"));
     while (info.step()) {
-        Column c{info.value(1).toString(), info.value(2).toString().toUpper(), 0};
-        if (const auto m = charRe.match(c.declType); m.hasMatch())
+        const QString declType = info.value(2).toString().toUpper();
+        Column c{info.value(1).toString(), kindOf(declType), 0};
+        if (const auto m = charRe.match(declType); m.hasMatch())
             c.size = m.captured(1).toInt();
         columns.push_back(c);
     }
@@ -133,13 +189,13 @@ void Table::open() {
         throw SqlError(QStringLiteral("Die Tabelle „%1“ wurde nicht gefunden.").arg(m_tableName));
     m_columns = std::move(columns);
     m_columnNames.clear();
-    for (const Column& c : m_columns)
-        m_columnNames << c.name;
+    for (const Column& c : m_columns) m_columnNames << c.name;
     for (const QString& fixed : m_fixedFields)
         if (storedIndex(fixed) < 0)
             throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, fixed));
     setIndexName(m_indexName);
-    m_rowStatement = std::make_unique<Statement>(m_db, QStringLiteral("select * from %1 where rowid=?1").arg(q(m_tableName)));
+    m_rowStatement = std::make_unique<Statement>(
+        m_db, QStringLiteral("select * from %1 where rowid=?1").arg(q(m_tableName)));
     setState(State::Browse);
     loadKeys();
     scrolledTo(0);
@@ -189,8 +245,7 @@ void Table::loadKeys() {
     Statement keys(m_db, QStringLiteral("select rowid from %1 where %2 order by %3")
                              .arg(q(m_tableName), restriction(), orderClause()));
     bindRestriction(keys);
-    while (keys.step())
-        m_keys.push_back(keys.int64(0));
+    while (keys.step()) m_keys.push_back(keys.int64(0));
     setPosition(0);
     emit rowsReset();
 }
@@ -229,13 +284,14 @@ const QVector<QVariant>& Table::row(int row) const {
     m_rowStatement->bind(1, key);
     QVector<QVariant> values(int(m_columns.size()));
     if (m_rowStatement->step())
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = m_rowStatement->value(i);
+        for (int i = 0; i < values.size(); ++i) values[i] = m_rowStatement->value(i);
     m_rowStatement->reset();
     return *m_cache.insert(key, values);
 }
 
-QVariant Table::storedValue(int r, int field) const { return row(r).value(field); }
+QVariant Table::storedValue(int r, int field) const {
+    return row(r).value(field);
+}
 
 QVariant Table::currentValue(int field) const {
     if (state() == State::Edit || state() == State::Insert)
@@ -249,15 +305,83 @@ int Table::fieldSize(const QString& name) const {
 }
 
 QVariant Table::normalized(int column, const QVariant& value) const {
-    if (value.isNull() || value.typeId() != QMetaType::QString)
-        return value;
-    const Column& c = m_columns[column];
-    QString text = value.toString();
-    if (text.trimmed().isEmpty())
+    if (value.isNull())
         return {};
-    if (c.size > 0)
-        text = withoutTrailingBlanks(text).left(c.size);
-    return text;
+    const Column& c = m_columns[column];
+    const bool text = value.typeId() == QMetaType::QString;
+    if (text && value.toString().trimmed().isEmpty())
+        return {};
+    const auto refuse = [&](const QString& expected) {
+        const QString shown =
+            value.typeId() == QMetaType::QByteArray ? QStringLiteral("(Binärdaten)") : value.toString();
+        return SqlError(
+            QStringLiteral("Der Wert „%1“ passt nicht in das Feld „%2“ der Tabelle „%3“: dort steht %4.")
+                .arg(shown, c.name, m_tableName, expected));
+    };
+    switch (c.kind) {
+        case ColumnKind::Text:
+            if (text && c.size > 0)
+                return leftCharacters(withoutTrailingBlanks(value.toString()), c.size);
+            return value;
+        case ColumnKind::Integer:
+        case ColumnKind::Double: {
+            const bool integer = c.kind == ColumnKind::Integer;
+            std::optional<double> number;
+            if (isNumber(value))
+                number = value.toDouble();
+            else if (text)
+                number = numberFromText(value.toString());
+            if (!number || !std::isfinite(*number) || (integer && *number != std::trunc(*number)))
+                throw refuse(integer ? QStringLiteral("eine ganze Zahl") : QStringLiteral("eine Zahl"));
+            if (!integer)
+                return *number;
+            return isNumber(value) && value.typeId() != QMetaType::Double &&
+                           value.typeId() != QMetaType::Float
+                       ? QVariant(value.toLongLong())
+                       : QVariant(qlonglong(*number));
+        }
+        case ColumnKind::Date: {
+            QDate date;
+            if (value.typeId() == QMetaType::QDate)
+                date = value.toDate();
+            else if (value.typeId() == QMetaType::QDateTime)
+                date = value.toDateTime().date();
+            else if (text)
+                for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd"})
+                    if (date = QDate::fromString(value.toString().trimmed(), QLatin1String(format));
+                        date.isValid())
+                        break;
+            if (value.typeId() == QMetaType::QDate && !date.isValid())
+                return {};  // an empty date box
+            if (!date.isValid())
+                throw refuse(QStringLiteral("ein Datum"));
+            return date;
+        }
+        case ColumnKind::TimeStamp: {
+            QDateTime stamp;
+            if (value.typeId() == QMetaType::QDateTime)
+                stamp = value.toDateTime();
+            else if (value.typeId() == QMetaType::QDate)
+                stamp = value.toDate().startOfDay();
+            else if (text)
+                for (const char* format : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "yyyy-MM-dd HH:mm:ss"})
+                    if (stamp = QDateTime::fromString(value.toString().trimmed(), QLatin1String(format));
+                        stamp.isValid())
+                        break;
+            if (!stamp.isValid())
+                throw refuse(QStringLiteral("ein Zeitpunkt"));
+            return stamp;
+        }
+        case ColumnKind::Logical:
+            if (value.typeId() == QMetaType::Bool)
+                return value;
+            if (isNumber(value) && (value.toDouble() == 0 || value.toDouble() == 1))
+                return value.toDouble() != 0;
+            throw refuse(QStringLiteral("Ja oder Nein"));
+        case ColumnKind::Blob:
+            return value;
+    }
+    return value;
 }
 
 int Table::findRow(const QStringList& fields, const QVariantList& values, bool caseInsensitive) const {
@@ -267,7 +391,12 @@ int Table::findRow(const QStringList& fields, const QVariantList& values, bool c
         const int column = storedIndex(fields[i]);
         if (column < 0)
             return Cursor::findRow(fields, values, caseInsensitive);
-        const QVariant v = normalized(column, values[i]);
+        QVariant v;
+        try {
+            v = normalized(column, values[i]);
+        } catch (const SqlError&) {
+            return -1;  // a value the field cannot hold matches no row
+        }
         if (v.isNull()) {
             conditions << QStringLiteral("%1 is null").arg(q(m_columns[column].name));
             continue;
@@ -281,8 +410,7 @@ int Table::findRow(const QStringList& fields, const QVariantList& values, bool c
                              .arg(q(m_tableName), conditions.join(QStringLiteral(" and ")), orderClause()));
     bindRestriction(find);
     const int first = find.parameterNames().size() - int(binds.size());
-    for (int i = 0; i < binds.size(); ++i)
-        find.bind(first + i + 1, binds[i]);
+    for (int i = 0; i < binds.size(); ++i) find.bind(first + i + 1, binds[i]);
     return find.step() ? positionOf(find.int64(0)) : -1;
 }
 
@@ -329,7 +457,8 @@ void Table::edit() {
 
 void Table::setValue(const QString& field, const QVariant& value) {
     if (state() != State::Edit && state() != State::Insert)
-        throw SqlError(QStringLiteral("Die Tabelle „%1“ ist nicht im Bearbeitungs- oder Einfügemodus.").arg(m_tableName));
+        throw SqlError(QStringLiteral("Die Tabelle „%1“ ist nicht im Bearbeitungs- oder Einfügemodus.")
+                           .arg(m_tableName));
     const int column = storedIndex(field);
     if (column < 0)
         throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, field));
@@ -354,6 +483,7 @@ std::unique_ptr<QIODevice> Table::blobStream(const QString& field, QIODevice::Op
 void Table::post() {
     if (state() != State::Edit && state() != State::Insert)
         return;
+    // The hook's own refusal keeps the row in edit state, for the user to correct it.
     if (beforePost)
         beforePost(*this);
     QStringList names;
@@ -366,16 +496,19 @@ void Table::post() {
     }
     if (state() == State::Insert) {
         QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
         const QString sql = names.isEmpty()
                                 ? QStringLiteral("insert into %1 default values").arg(q(m_tableName))
                                 : QStringLiteral("insert into %1 (%2) values (%3)")
                                       .arg(q(m_tableName), names.join(','), marks.join(','));
-        Statement insert(m_db, sql);
-        for (int i = 0; i < values.size(); ++i)
-            insert.bind(i + 1, values[i]);
-        insert.exec();
+        try {
+            Statement insert(m_db, sql);
+            for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
+            insert.exec();
+        } catch (...) {
+            cancel();
+            throw;
+        }
         m_lastAutoInc = m_db.lastInsertId();
         setState(State::Browse);
         m_buffer.clear();
@@ -384,13 +517,19 @@ void Table::post() {
     }
     if (!names.isEmpty()) {
         QStringList sets;
-        for (const QString& n : names)
-            sets << n + QStringLiteral("=?");
-        Statement update(m_db, QStringLiteral("update %1 set %2 where rowid=?").arg(q(m_tableName), sets.join(',')));
-        for (int i = 0; i < values.size(); ++i)
-            update.bind(i + 1, values[i]);
-        update.bind(int(values.size()) + 1, m_editKey);
-        update.exec();
+        for (const QString& n : names) sets << n + QStringLiteral("=?");
+        try {
+            Statement update(
+                m_db, QStringLiteral("update %1 set %2 where rowid=?").arg(q(m_tableName), sets.join(',')));
+            for (int i = 0; i < values.size(); ++i) update.bind(i + 1, values[i]);
+            update.bind(int(values.size()) + 1, m_editKey);
+            update.exec();
+        } catch (...) {
+            cancel();
+            throw;
+        }
+        if (m_db.changes() == 0)
+            rowVanished();
     }
     setState(State::Browse);
     m_buffer.clear();
@@ -402,8 +541,9 @@ void Table::post() {
             continue;
         const QString& name = m_columns[i].name;
         moves = moves ||
-                std::any_of(m_filter.begin(), m_filter.end(),
-                            [&](const FilterTerm& f) { return name.compare(f.column, Qt::CaseInsensitive) == 0; }) ||
+                std::any_of(
+                    m_filter.begin(), m_filter.end(),
+                    [&](const FilterTerm& f) { return name.compare(f.column, Qt::CaseInsensitive) == 0; }) ||
                 (m_master && name.compare(m_detailField, Qt::CaseInsensitive) == 0) ||
                 std::any_of(m_orderColumns.begin(), m_orderColumns.end(), [&](const QString& order) {
                     return order.section(' ', 0, 0).compare(q(name), Qt::CaseInsensitive) == 0;
@@ -421,6 +561,8 @@ void Table::cancel() {
     const bool inserting = state() == State::Insert;
     setState(State::Browse);
     m_buffer.clear();
+    if (!inserting)
+        m_cache.remove(m_editKey);  // read the stored values again
     if (inserting)
         setPosition(m_insertFrom);
     emit scrolled();
@@ -432,7 +574,7 @@ void Table::remove() {
         cancel();
         return;
     }
-    setState(State::Browse);
+    cancel();
     if (recNo() < 0)
         throw SqlError(QStringLiteral("Kein Datensatz zum Löschen in „%1“.").arg(m_tableName));
     const int pos = recNo();
@@ -440,8 +582,22 @@ void Table::remove() {
     Statement del(m_db, QStringLiteral("delete from %1 where rowid=?").arg(q(m_tableName)));
     del.bind(1, key);
     del.exec();
+    if (m_db.changes() == 0)
+        rowVanished();
     m_keys.erase(m_keys.begin() + pos);
     m_cache.remove(key);
     emit rowsReset();
     scrolledTo(pos);
+}
+
+void Table::rowVanished() {
+    setState(State::Browse);
+    m_buffer.clear();
+    const int old = recNo();
+    loadKeys();
+    scrolledTo(old);
+    throw SqlError(
+        QStringLiteral("Der Datensatz wurde inzwischen gelöscht; die Änderung wurde nicht gespeichert. "
+                       "Die Tabelle „%1“ zeigt jetzt den gespeicherten Stand.")
+            .arg(m_tableName));
 }

@@ -13,7 +13,10 @@ class Statement;
 // filter, master link) and reads the values of a row only when asked; it never holds a whole table.
 class Table : public Cursor {
     Q_OBJECT
-public:
+  public:
+    // How a column's declared type is read and checked.
+    enum class ColumnKind { Text, Integer, Double, Date, TimeStamp, Logical, Blob };
+
     Table(Database& db, const QString& tableName, QObject* parent = nullptr);
     ~Table() override;
 
@@ -37,9 +40,13 @@ public:
 
     void insert();
     void edit();
+    // Writes the row. When the engine refuses it, the row returns to its stored values (as after
+    // cancel()) and the error goes on to the caller; a row deleted meanwhile is an error too.
     void post();
     void cancel();
     void remove();
+    // A value that does not fit the field's declared type is refused with a German error naming
+    // the field; a number given as text (German decimal comma or point) is taken as that number.
     void setValue(const QString& field, const QVariant& value);
     // The Blob column as a stream: read the current value, or write a new one on close().
     std::unique_ptr<QIODevice> blobStream(const QString& field, QIODevice::OpenMode mode);
@@ -49,10 +56,11 @@ public:
     int fieldSize(const QString& name) const override;
     QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField) const override;
 
-    // Runs before a row is written; may change its values or throw to stop the post.
+    // Runs before a row is written; may change its values or throw to stop the post, which then
+    // leaves the row in its edit state.
     std::function<void(Table&)> beforePost;
 
-protected:
+  protected:
     int rowCount() const override { return int(m_keys.size()); }
     QStringList storedFieldNames() const override { return m_columnNames; }
     QVariant storedValue(int row, int field) const override;
@@ -60,10 +68,10 @@ protected:
     int findRow(const QStringList& fields, const QVariantList& values, bool caseInsensitive) const override;
     void leaveRow() override;
 
-private:
+  private:
     struct Column {
         QString name;
-        QString declType;
+        ColumnKind kind = ColumnKind::Text;
         int size = 0;  // characters of a CHAR(n) column
     };
     int storedIndex(const QString& field) const;
@@ -73,6 +81,8 @@ private:
     void bindRestriction(Statement& statement) const;
     void loadKeys();
     void reloadKeepingRow(qint64 key);
+    // The row was deleted by another statement: show what the table holds now and say so.
+    [[noreturn]] void rowVanished();
     int positionOf(qint64 key) const;
     const QVector<QVariant>& row(int row) const;
     void followMaster();
