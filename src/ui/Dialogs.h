@@ -13,7 +13,18 @@ class QWidget;
 // test can answer them in order and read the exact texts they showed.
 class Dialogs {
   public:
-    enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour, Print };
+    enum class Kind {
+        Information,
+        Confirmation,
+        Error,
+        Message,
+        Input,
+        OpenFile,
+        SaveFile,
+        Colour,
+        Print,
+        PageSetup
+    };
 
     // What a dialog showed; kept while scripted.
     struct Record {
@@ -42,6 +53,8 @@ class Dialogs {
     static QColor colour(QWidget* parent, const QColor& initial);
     // The system's print dialog for pages 1 to pageCount; false when cancelled.
     static bool print(QWidget* parent, QPrinter& printer, int pageCount);
+    // The system's page setup for the printer's paper, orientation and margins; false when cancelled.
+    static bool pageSetup(QWidget* parent, QPrinter& printer);
 
     // --- the test double: no window is shown while scripted ---
     // Starts a script with empty answers and records; boxes with only OK need no answer.
@@ -50,7 +63,7 @@ class Dialogs {
     static bool scripted();
     // The answer for the next dialog that asks: a StandardButton for a confirmation, a QString for
     // an input or file dialog (a null QString cancels), a QColor for the colour dialog, a bool for
-    // the print dialog (no answer cancels).
+    // the print and page setup dialogs (no answer cancels).
     static void setNextAnswer(const QVariant& answer);
     static int pendingAnswers();
     static const QList<Record>& records();

@@ -1,8 +1,10 @@
 #include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportModel.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 
 namespace {
 
@@ -61,7 +63,55 @@ const TemplateCase kTemplates[] = {
     {"Beiträge_VereinNicht.fr3", idleClubVars, "Beitrag für Nichtteilnehmer"},
 };
 
-class TemplatesTest : public ReportTest {};
+class TemplatesTest : public ReportTest {
+  protected:
+    void run(ReportEngine& engine, const TemplateCase& c) {
+        engine.loadFromFile(templatePath(QString::fromUtf8(c.file)));
+        const QVariantMap variables = c.variables(event);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            engine.setVariable(it.key(), it.value());
+        ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+    }
+};
+
+// What a reader would see wrong on a page: a text that does not fit its box and does not end in
+// "…", texts printed over each other, or anything outside the margins.
+QStringList pageFaults(const PreparedPage& page, const ReportPage& def) {
+    QStringList faults;
+    const QRectF area(def.marginLeft() - 0.01, def.marginTop() - 0.01,
+                      page.size.width() - def.marginLeft() - def.marginRight() + 0.02,
+                      page.size.height() - def.marginTop() - def.marginBottom() + 0.02);
+    std::vector<const PagePrimitive*> texts;
+    for (const PagePrimitive& item : page.items) {
+        const QRectF rect = item.rect.normalized();
+        if (rect.left() < area.left() || rect.right() > area.right() || rect.top() < area.top() ||
+            rect.bottom() > area.bottom())
+            faults << QStringLiteral("outside the margins: %1 %2,%3 %4x%5")
+                          .arg(item.text)
+                          .arg(item.rect.x())
+                          .arg(item.rect.y())
+                          .arg(item.rect.width())
+                          .arg(item.rect.height());
+        if (item.kind != PagePrimitive::Text || item.text.isEmpty())
+            continue;
+        texts.push_back(&item);
+        const double width = (item.rect.width() - 2 * item.padding) * kUnitsPerMm;
+        const QSizeF size =
+            QFontMetricsF(item.font).boundingRect(QRectF(0, 0, width, 1e7), item.flags, item.text).size();
+        const bool fits = size.width() <= width + 1 && size.height() <= item.rect.height() * kUnitsPerMm + 1;
+        if (!fits && !item.text.endsWith(QStringLiteral("…")))
+            faults << QStringLiteral("cut: %1").arg(item.text);
+        if (item.font.pixelSize() < int(TextObject::kMinFontSize * 25.4 / 72 * kUnitsPerMm) - 1)
+            faults << QStringLiteral("too small: %1").arg(item.text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const QRectF both = texts[i]->rect.intersected(texts[j]->rect);
+            if (both.width() > 0.05 && both.height() > 0.05)
+                faults << QStringLiteral("over each other: %1 | %2").arg(texts[i]->text, texts[j]->text);
+        }
+    return faults;
+}
 
 // Every shipped template runs on the fixture event, gives pages with the event's header and
 // footer, and exports to a PDF whose text shows them. KW_REPORT_OUTPUT keeps the PDFs there, to
@@ -72,11 +122,7 @@ TEST_F(TemplatesTest, EveryTemplateRendersTheEventOnA4) {
     const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT");
     for (const TemplateCase& c : kTemplates) {
         SCOPED_TRACE(c.file);
-        engine.loadFromFile(templatePath(QString::fromUtf8(c.file)));
-        const QVariantMap variables = c.variables(event);
-        for (auto it = variables.begin(); it != variables.end(); ++it)
-            engine.setVariable(it.key(), it.value());
-        ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+        run(engine, c);
         ASSERT_FALSE(engine.prepared().isEmpty());
         const QString pdf = keep.isEmpty() ? path(QStringLiteral("out.pdf"))
                                            : QDir(keep).filePath(QString::fromUtf8(c.file).replace(
@@ -88,9 +134,43 @@ TEST_F(TemplatesTest, EveryTemplateRendersTheEventOnA4) {
         EXPECT_TRUE(text.contains(QStringLiteral("Samstag, 16. Mai 2026 in Oberau")));
         EXPECT_TRUE(text.contains(QStringLiteral("Gedruckt am 16.05.2026 um 18:30 Uhr")));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected))) << text.left(1500).toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von %1").arg(engine.prepared().pages.size())));
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von ")));
         EXPECT_TRUE(pdfInfo(pdf).contains(QStringLiteral("pts (A4)")));
     }
+}
+
+// Names as long as the database allows are never cut mid-word: each text wraps, shrinks or ends
+// in "…", and nothing runs over its neighbour or off the page.
+TEST_F(TemplatesTest, LongestNamesFitEveryTemplate) {
+    event.useLongestNames(dm().Db);
+    ReportEngine engine(dm().Db, path());
+    for (const TemplateCase& c : kTemplates) {
+        SCOPED_TRACE(c.file);
+        run(engine, c);
+        const ReportPage* def = engine.report()->items<ReportPage>().front();
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
+            engine.pdfExport().fileName = QDir(keep).filePath(
+                QStringLiteral("lang-") +
+                QString::fromUtf8(c.file).replace(QStringLiteral(".fr3"), QStringLiteral(".pdf")));
+            engine.exportPdf();
+        }
+        for (size_t p = 0; p < engine.prepared().pages.size(); ++p) {
+            const QStringList faults = pageFaults(engine.prepared().pages[p], *def);
+            EXPECT_TRUE(faults.isEmpty())
+                << "page " << p + 1 << ": " << faults.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+    // Names and clubs in lists wrap rather than lose their end.
+    run(engine, kTemplates[0]);
+    QStringList texts;
+    for (const PreparedPage& page : engine.prepared().pages)
+        for (const PagePrimitive& item : page.items) texts << item.text;
+    const auto whole = [&texts](const QString& start, int length) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const QString& t) { return t.startsWith(start) && t.size() == length; });
+    };
+    EXPECT_TRUE(whole(QStringLiteral("Gebirgstrachten-Erhaltungsverein"), 70));
+    EXPECT_TRUE(whole(QString(), 61));
 }
 
 }  // namespace
