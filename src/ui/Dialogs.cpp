@@ -121,7 +121,7 @@ bool Dialogs::print(QWidget* parent, QPrinter& printer, int pageCount) {
 
 bool Dialogs::pageSetup(QWidget* parent, QPrinter& printer) {
     if (script().active)
-        return takeAnswer(Kind::PageSetup, QString(), QString()).toBool();
+        return takeAnswer(Kind::Print, QString(), QString()).toBool();
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -13,18 +13,7 @@ class QWidget;
 // test can answer them in order and read the exact texts they showed.
 class Dialogs {
   public:
-    enum class Kind {
-        Information,
-        Confirmation,
-        Error,
-        Message,
-        Input,
-        OpenFile,
-        SaveFile,
-        Colour,
-        Print,
-        PageSetup
-    };
+    enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour, Print };
 
     // What a dialog showed; kept while scripted.
     struct Record {
@@ -53,7 +42,8 @@ class Dialogs {
     static QColor colour(QWidget* parent, const QColor& initial);
     // The system's print dialog for pages 1 to pageCount; false when cancelled.
     static bool print(QWidget* parent, QPrinter& printer, int pageCount);
-    // The system's page setup for the printer's paper, orientation and margins; false when cancelled.
+    // The system's page setup for the printer's paper, orientation and margins; false when
+    // cancelled. Recorded as a print dialog.
     static bool pageSetup(QWidget* parent, QPrinter& printer);
 
     // --- the test double: no window is shown while scripted ---

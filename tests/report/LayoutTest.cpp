@@ -3,6 +3,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 
+
 namespace {
 
 // Rows of a small table, grouped, for checking the band loop on its own.
@@ -79,10 +80,10 @@ TEST_F(LayoutTest, BreaksPagesAboveTheFooterAndCountsThem) {
 
 TEST_F(LayoutTest, PageFooterTotalsStartAgainOnEveryPage) {
     addRows(1, 30);
-    const PreparedReport report =
-        run(QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
-                           "text=\"[Z.Text]\"/></band>"),
-            {}, QStringLiteral("[COUNT()] Zeilen, Übertrag [FORMAT(SUM(Z.Betrag), '0.0')]"));
+    const PreparedReport report = run(
+        QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
+                       "text=\"[Z.Text]\"/></band>"),
+        {}, QStringLiteral("[COUNT()] Zeilen, Übertrag [FORMAT(SUM(Z.Betrag), '0.0')]"));
     ASSERT_EQ(report.pages.size(), 2u);
     EXPECT_EQ(texts(report.pages[0]).last(), QStringLiteral("25 Zeilen, Übertrag 487,5"));
     EXPECT_EQ(texts(report.pages[1]).last(), QStringLiteral("5 Zeilen, Übertrag 210,0"));
@@ -166,12 +167,11 @@ TEST_F(LayoutTest, AGroupHeaderMovesToTheNextPageWithItsFirstRecord) {
 TEST_F(LayoutTest, AGroupKeptTogetherStartsOnTheNextPage) {
     addRows(1, 16);
     addRows(2, 6);  // group 1 has 22 rows, group 2 six
-    const PreparedReport report = run(
-        QStringLiteral("<band kind=\"GroupHeader\" height=\"5\" condition=\"Z.Gruppe\" keepTogether=\"true\" "
-                       "repeatOnNewPage=\"true\"><text "
-                       "width=\"80\" text=\"Gruppe [Z.Gruppe]\"/></band>"
-                       "<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
-                       "text=\"[Z.Text]\"/></band>"));
+    const PreparedReport report = run(QStringLiteral(
+        "<band kind=\"GroupHeader\" height=\"5\" condition=\"Z.Gruppe\" keepTogether=\"true\" "
+        "repeatOnNewPage=\"true\"><text "
+        "width=\"80\" text=\"Gruppe [Z.Gruppe]\"/></band>"
+        "<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" text=\"[Z.Text]\"/></band>"));
     // Group 1 takes 225 of 257 mm; group 2 needs 65 and moves whole to the next page.
     ASSERT_EQ(report.pages.size(), 2u);
     EXPECT_EQ(texts(report.pages[1]).value(1), QStringLiteral("Gruppe 2"));
