@@ -73,23 +73,26 @@ where v.id = COALESCE(:Veranstaltung_id,
 def page_header(width):
     return band("PageHeader", 27,
                 E("picture", left=0, top=0, width=22, height=22, field="[E.Logo]", fit="KeepAspect"),
-                text(26, 0, width - 26, 8, "[E.Bezeichnung]", "Titel", vAlign="AlignTop"),
-                text(26, 8, width - 26, 6, "[E.Untertitel]", "Untertitel", vAlign="AlignTop"),
+                text(26, 0, width - 26, 8, "[E.Bezeichnung]", "Titel", vAlign="AlignTop", overflow="Shrink"),
+                text(26, 8, width - 26, 6, "[E.Untertitel]", "Untertitel", vAlign="AlignTop", overflow="Shrink"),
                 text(26, 14.5, width - 26, 5, "[E.Datum] in [E.Ort] · Veranstalter: [E.Veranstalter]", "Info",
-                     format="dddd, d. MMMM yyyy", vAlign="AlignTop"),
+                     format="dddd, d. MMMM yyyy", vAlign="AlignTop", wordWrap="true", canGrow="true"),
                 line(0, 24, width, 0, 0.6))
 
 
-def page_footer(width):
-    return band("PageFooter", 7,
-                line(0, 1, width, 0, 0.3),
-                text(0, 2, width / 2, 4.5, "Gedruckt am [Date] um [Time] Uhr", "Fuss"),
-                text(width / 2, 2, width / 2, 4.5, "Seite [Page] von [TotalPages]", "Fuss", hAlign="AlignRight"))
+def page_footer(width, note=None):
+    """The print time and the page count; a footnote of the list above them on every page."""
+    y = 5 if note else 0
+    items = [text(0, 0, width, 4.5, note, "Klein", overflow="Shrink")] if note else []
+    return band("PageFooter", 7 + y, *items,
+                line(0, y + 1, width, 0, 0.3),
+                text(0, y + 2, width / 2, 4.5, "Gedruckt am [Date] um [Time] Uhr", "Fuss"),
+                text(width / 2, y + 2, width / 2, 4.5, "Seite [Page] von [TotalPages]", "Fuss", hAlign="AlignRight"))
 
 
-def report(title, variables, datasets, bands, landscape=False):
+def report(title, variables, datasets, bands, landscape=False, note=None):
     width = 270 if landscape else 183
-    page = E("page", [page_header(width)] + bands(width) + [page_footer(width)],
+    page = E("page", [page_header(width)] + bands(width) + [page_footer(width, note)],
              name="Seite1", orientation="Landscape" if landscape else None,
              marginLeft=15, marginRight=12, marginTop=10, marginBottom=10)
     children = [E("variable", name=v) for v in variables]
@@ -98,26 +101,33 @@ def report(title, variables, datasets, bands, landscape=False):
 
 
 class Col:
-    def __init__(self, title, width, value, align="AlignLeft", style="Zelle", fmt=None, visible=None, head_visible=None):
+    """A column; names and clubs wrap and make their row higher, the rest shrink to fit."""
+    def __init__(self, title, width, value, align="AlignLeft", style="Zelle", fmt=None, visible=None, head_visible=None,
+                 wrap=False):
         self.title, self.width, self.value, self.align, self.style = title, width, value, align, style
-        self.fmt, self.visible, self.head_visible = fmt, visible, head_visible
+        self.fmt, self.visible, self.head_visible, self.wrap = fmt, visible, head_visible, wrap
 
 
 def header_row(cols, y, height=6):
     out, x = [], 0
     for c in cols:
         out.append(text(x, y, c.width, height, c.title, "Kopf", hAlign=c.align, fillColor=HEAD_FILL,
-                        frame="TB", frameColor=ACCENT, frameWidth=0.3, visibleIf=c.head_visible))
+                        frame="TB", frameColor=ACCENT, frameWidth=0.3, visibleIf=c.head_visible, overflow="Shrink"))
         x += c.width
     return out
 
 
-def data_row(cols, height=5.6, grow=False):
+def data_row(cols, height=5.6):
+    """A cell per column, each with the row's rule; a cell shown only at times keeps its rule."""
     out, x = [], 0
+    rule = dict(frame="B", frameColor=RULE, frameWidth=0.15)
     for c in cols:
+        if c.visible:
+            out.append(text(x, 0, c.width, height, "", **rule))
         out.append(text(x, 0, c.width, height, c.value, c.style, hAlign=c.align, format=c.fmt,
-                        frame="B", frameColor=RULE, frameWidth=0.15, visibleIf=c.visible,
-                        wordWrap="true" if grow else None, canGrow="true" if grow else None))
+                        visibleIf=c.visible, wordWrap="true" if c.wrap else None,
+                        canGrow="true" if c.wrap else None, overflow=None if c.wrap else "Shrink",
+                        **({} if c.visible else rule)))
         x += c.width
     return out
 
@@ -125,11 +135,11 @@ def data_row(cols, height=5.6, grow=False):
 def group_band(cols, condition, heading, info=None, outline=None, new_page=False, dataset="T"):
     """A group header: the group's name, a line about it, and the column titles, repeated on
     every page the group continues on."""
-    items = [text(0, 2, 183 if sum(c.width for c in cols) <= 183 else sum(c.width for c in cols), 6.5, heading,
-                  "Gruppe")]
+    items = [text(0, 2, max(183, sum(c.width for c in cols)), 6.5, heading, "Gruppe", overflow="Shrink")]
     y = 8.5
     if info:
-        items.append(text(0, y, sum(c.width for c in cols), 5, info, "GruppeInfo"))
+        items.append(text(0, y, sum(c.width for c in cols), 5, info, "GruppeInfo", wordWrap="true",
+                          canGrow="true"))
         y += 5.5
     items += header_row(cols, y)
     return band("GroupHeader", y + 6.5, *items, condition=condition, repeatOnNewPage="true", keepTogether="true",
@@ -137,9 +147,9 @@ def group_band(cols, condition, heading, info=None, outline=None, new_page=False
 
 
 def title_band(title, width, sub=None):
-    items = [text(0, 1, width, 8, title, "Liste")]
+    items = [text(0, 1, width, 8, title, "Liste", wordWrap="true", canGrow="true")]
     if sub:
-        items.append(text(0, 9, width, 5.5, sub, "Untertitel"))
+        items.append(text(0, 9, width, 5.5, sub, "Untertitel", wordWrap="true", canGrow="true"))
     return band("ReportTitle", 16 if sub else 11, *items)
 
 
@@ -152,15 +162,20 @@ PARTICIPANTS = """select g.id as Gruppe_id, g.Bezeichnung as Gruppe, g.Plattler,
   g.Durchgaenge, g.Gebuehr, t.id as Teilnehmer_id, t.Nr, t.Platz, t.Wertung, t.WertungAlle, t.AnzeigeAlle,
   t.Rittern, t.Abgesagt, {person} as Name, p.Jahrgang, p.Verein_id, {club} as Verein
 from Gruppe g
-join Teilnehmer t on t.Gruppe_id = g.id
-join Person p on p.id = t.Person_id
+{join}
 left join Verein v on v.id = p.Verein_id
 where {where}
 order by {order}"""
 
+JOIN = """join Teilnehmer t on t.Gruppe_id = g.id
+join Person p on p.id = t.Person_id"""
+# A group without (active) participants still gives one row, without a participant.
+JOIN_ACTIVE_KEEP_EMPTY = """left join (Teilnehmer t
+  join Person p on p.id = t.Person_id) on t.Gruppe_id = g.id and COALESCE(t.Abgesagt, FALSE) = FALSE"""
 
-def participants(where, order):
-    return PARTICIPANTS.format(person=PERSON, club=CLUB, where=where, order=order)
+
+def participants(where, order, join=JOIN):
+    return PARTICIPANTS.format(person=PERSON, club=CLUB, where=where, order=order, join=join)
 
 
 GROUP_INFO = "[T.Plattler] · Jahrgang [T.GruppeJahrgang]"
@@ -168,44 +183,48 @@ GROUP_INFO = "[T.Plattler] · Jahrgang [T.GruppeJahrgang]"
 # ---------------------------------------------------------------- result lists
 
 
-def club_page_header(width):
-    """Each club starts a new page, named in the outline."""
-    return band("GroupHeader", 10, text(0, 1, width, 8, "[T.Verein]", "Liste"),
-                condition="T.Verein_id", startNewPage="true", outline="[T.Verein]")
+CLUB_TITLE = "[COALESCE(T.Verein, 'ohne Verein')]"
+CONTINUED = "[IIF(Continued, ' (Fortsetzung)', '')]"
+
+
+def club_page_header(width, title=CLUB_TITLE, all_clubs=True):
+    """The club's heading, again on every page its list continues on. In a list of all clubs each
+    club starts a new page, counts its own pages and is named in the outline."""
+    return band("GroupHeader", 10, text(0, 1, width, 8, title + CONTINUED, "Liste", wordWrap="true", canGrow="true"),
+                condition="T.Verein_id", repeatOnNewPage="true",
+                resetPageNumbers="true" if all_clubs else None, outline=CLUB_TITLE if all_clubs else None)
 
 
 def result_cols(club=True):
-    cols = [Col("Platz", 13, "[T.Platz].", "AlignCenter", "ZelleFett"),
+    # An unplaced participant (a group not yet scored) has an empty place.
+    cols = [Col("Platz", 13, "[T.Platz].", "AlignCenter", "ZelleFett", visible="T.Platz > 0"),
             Col("Nr.", 11, "[T.Nr]", "AlignCenter"),
-            Col("Name", 48 if club else 108, "[T.Name]")]
+            Col("Name", 48 if club else 108, "[T.Name]", wrap=True)]
     if club:
-        cols.append(Col("Verein", 60, "[T.Verein]"))
+        cols.append(Col("Verein", 60, "[T.Verein]", wrap=True))
     cols += [Col("Wertung", 18, "[T.Wertung]", "AlignRight", "ZelleFett", "0.0"),
-             Col("Alle", 16, "[IIF(T.AnzeigeAlle, FORMAT(T.WertungAlle, '0.0'), '')]", "AlignRight"),
+             Col("Alle", 16, "[T.WertungAlle]", "AlignRight", fmt="0.0", visible="T.AnzeigeAlle"),
              Col("Rittern", 17, "[T.Rittern]", "AlignRight", fmt="0.0")]
     return cols
 
 
-RESULT_NOTE = band("ReportSummary", 12, text(0, 3, 183, 8,
-                   "„Alle“: Summe aller Wertungen, angegeben wo sie über den Platz entschied. "
-                   "„Rittern“: Ergebnis des Stechens um den Platz.", "Klein", wordWrap="true",
-                   vAlign="AlignTop"))
+RESULT_NOTE = ("„Alle“: Summe aller Wertungen, angegeben wo sie über den Platz entschied. "
+               "„Rittern“: Ergebnis des Stechens um den Platz.")
 
 
-def results(title, club=True, club_pages=False, outline_groups=False):
+def results(title, club=True, club_pages=False, outline_groups=False, club_title=None):
     cols = result_cols(club)
 
     def bands(width):
-        out = [title_band(title, width)]
-        if club_pages:
-            out.append(club_page_header(width))
+        out = [title_band(title, width)] if title else []
+        if club_pages or club_title:
+            out.append(club_page_header(width, club_title or CLUB_TITLE, all_clubs=club_pages))
         out.append(group_band(cols, "T.Gruppe_id", "[T.Gruppe]", GROUP_INFO,
                               outline="[T.Gruppe]" if outline_groups else None))
-        out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T"))
+        out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T", visibleIf="T.Teilnehmer_id > 0"))
         out.append(band("GroupFooter", 3))
-        if club_pages:
+        if club_pages or club_title:
             out.append(band("GroupFooter", 0.1))
-        out.append(RESULT_NOTE)
         return out
     return bands
 
@@ -215,26 +234,26 @@ def results(title, club=True, club_pages=False, outline_groups=False):
 
 def start_cols(club=True):
     cols = [Col("Nr.", 14, "[T.Nr]", "AlignCenter", "ZelleFett"),
-            Col("Name", 70 if club else 120, "[T.Name]")]
+            Col("Name", 70 if club else 120, "[T.Name]", wrap=True)]
     if club:
-        cols.append(Col("Verein", 74, "[T.Verein]"))
+        cols.append(Col("Verein", 74, "[T.Verein]", wrap=True))
     cols.append(Col("Jahrgang", 25, "[T.Jahrgang]", "AlignCenter"))
     return cols
 
 
-def starts(title, club_pages=False, outline_groups=False, club=True, sub=None):
+def starts(title, club_pages=False, outline_groups=False, club=True, sub=None, club_title=None):
     cols = start_cols(club)
 
     def bands(width):
-        out = [title_band(title, width, sub)]
-        if club_pages:
-            out.append(club_page_header(width))
+        out = [title_band(title, width, sub)] if title else []
+        if club_pages or club_title:
+            out.append(club_page_header(width, club_title or CLUB_TITLE, all_clubs=club_pages))
         out.append(group_band(cols, "T.Gruppe_id", "[T.Gruppe]", GROUP_INFO,
                               outline="[T.Gruppe]" if outline_groups else None))
-        out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T"))
+        out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T", visibleIf="T.Teilnehmer_id > 0"))
         out.append(band("GroupFooter", 7, text(0, 0.5, width, 5, "[COUNT()] Teilnehmer", "Klein",
                                                 hAlign="AlignRight")))
-        if club_pages:
+        if club_pages or club_title:
             out.append(band("GroupFooter", 0.1))
         return out
     return bands
@@ -248,52 +267,55 @@ TEMPLATES = {}
 
 TEMPLATES["ErgebnisGruppe"] = report(
     "Ergebnisliste der Gruppe", ["Gruppe_id"],
-    [("T", participants(f"g.id = :Gruppe_id and {ACTIVE}", "COALESCE(t.Platz, 9999), t.Nr"))],
-    results("Ergebnisliste"))
+    [("T", participants("g.id = :Gruppe_id", "COALESCE(t.Platz, 9999), t.Nr", JOIN_ACTIVE_KEEP_EMPTY))],
+    results("Ergebnisliste"), note=RESULT_NOTE)
 
 TEMPLATES["GesamtErgebnis"] = report(
     "Gesamtergebnis", ["Veranstaltung_id"],
-    [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}", "g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
-    results("Gesamtergebnis", outline_groups=True))
+    [("T", participants(EVENT_GROUPS, "g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr", JOIN_ACTIVE_KEEP_EMPTY))],
+    results("Gesamtergebnis", outline_groups=True), note=RESULT_NOTE)
 
 TEMPLATES["GesamtErgebnis_Verein"] = report(
     "Gesamtergebnis des Vereins", ["Veranstaltung_id", "Verein_id"],
     [("T", participants(f"{EVENT_GROUPS} and {CLUB_FILTER} and {ACTIVE}",
                         "g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
-    results("Gesamtergebnis für [T.Verein]", club=False, outline_groups=True))
+    results(None, club=False, outline_groups=True, club_title="Gesamtergebnis für [T.Verein]"), note=RESULT_NOTE)
 
+# Participants without a club come last, under "ohne Verein".
 TEMPLATES["GesamtErgebnisVereine"] = report(
     "Gesamtergebnisse aller Vereine", ["Veranstaltung_id"],
     [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}",
-                        f"{CLUB} collate german, p.Verein_id, g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
-    results("Gesamtergebnis je Verein", club=False, club_pages=True))
+                        f"v.id IS NULL, {CLUB} collate german, p.Verein_id, g.Sort, g.id, COALESCE(t.Platz, 9999), t.Nr"))],
+    results("Gesamtergebnis je Verein", club=False, club_pages=True), note=RESULT_NOTE)
 
 TEMPLATES["StartlisteGruppe"] = report(
     "Startliste der Gruppe", ["Gruppe_id", "Durchgang"],
-    [("T", participants(f"g.id = :Gruppe_id and {ACTIVE}", "COALESCE(t.Nr, 9999), p.Nachname collate german"))],
+    [("T", participants("g.id = :Gruppe_id", "COALESCE(t.Nr, 9999), p.Nachname collate german", JOIN_ACTIVE_KEEP_EMPTY))],
     starts("Startliste", sub="[Durchgang]. Durchgang"))
 
 TEMPLATES["Startliste_Verein"] = report(
     "Startliste des Vereins", ["Veranstaltung_id", "Verein_id"],
     [("T", participants(f"{EVENT_GROUPS} and {CLUB_FILTER} and {ACTIVE}", "g.Sort, g.id, COALESCE(t.Nr, 9999)"))],
-    starts("Startliste für [T.Verein]", outline_groups=True, club=False))
+    starts(None, outline_groups=True, club=False, club_title="Startliste für [T.Verein]"))
 
 TEMPLATES["StartlisteVereine"] = report(
     "Startlisten aller Vereine", ["Veranstaltung_id"],
-    [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}", f"{CLUB} collate german, p.Verein_id, g.Sort, g.id, COALESCE(t.Nr, 9999)"))],
+    [("T", participants(f"{EVENT_GROUPS} and {ACTIVE}",
+                        f"v.id IS NULL, {CLUB} collate german, p.Verein_id, g.Sort, g.id, COALESCE(t.Nr, 9999)"))],
     starts("Startlisten je Verein", club_pages=True, club=False))
 
 TEMPLATES["Meldeliste_Verein"] = report(
     "Gemeldete Teilnehmer des Vereins", ["Veranstaltung_id", "Verein_id"],
     [("T", participants(f"{EVENT_GROUPS} and {CLUB_FILTER}", "g.Sort, g.id, p.Nachname collate german, p.Vorname collate german"))],
     lambda width: [
-        title_band("Gemeldete Teilnehmer – [T.Verein]", width),
-        group_band(cols := [Col("Name", 110, "[T.Name]"), Col("Jahrgang", 25, "[T.Jahrgang]", "AlignCenter"),
+        club_page_header(width, "Gemeldete Teilnehmer – [T.Verein]", all_clubs=False),
+        group_band(cols := [Col("Name", 110, "[T.Name]", wrap=True), Col("Jahrgang", 25, "[T.Jahrgang]", "AlignCenter"),
                             Col("Start-Nr.", 22, "[T.Nr]", "AlignCenter"),
                             Col("", 26, "[IIF(T.Abgesagt, 'abgesagt', '')]", "AlignCenter")],
                    "T.Gruppe_id", "[T.Gruppe]", GROUP_INFO, outline="[T.Gruppe]"),
         band("MasterData", 5.6, *data_row(cols), dataSet="T"),
         band("GroupFooter", 7, text(0, 0.5, width, 5, "[COUNT()] gemeldet", "Klein", hAlign="AlignRight")),
+        band("GroupFooter", 0.1),
         band("ReportSummary", 10, text(0, 3, width, 6, "Gemeldet insgesamt: [COUNT()] Teilnehmer", "ZelleFett")),
     ])
 
@@ -301,7 +323,7 @@ TEMPLATES["Meldeliste_Verein"] = report(
 
 TEMPLATES["Sonderliste"] = report(
     "Medaillenspiegel", ["Veranstaltung_id"],
-    [("M", f"""select RANK() OVER (ORDER BY m.Punkte DESC) as Rang, {CLUB} as Verein,
+    [("M", f"""select RANK() OVER (ORDER BY m.Punkte DESC, m.Platz1 DESC, m.Platz2 DESC) as Rang, {CLUB} as Verein,
   m.Platz1, m.Platz2, m.Platz3, m.Anzahl, m.Punkte
 from tmpMedallienspiegel m
 left join Verein v on v.id = m.Verein_id
@@ -310,7 +332,7 @@ order by m.Punkte desc, m.Platz1 desc, m.Platz2 desc, Verein collate german""")]
     lambda width: [
         title_band("Medaillenspiegel", width, "Punkte: 3 für einen 1. Platz, 2 für einen 2. Platz, 1 für einen 3. Platz"),
         band("GroupHeader", 8, *header_row(cols := [
-            Col("Rang", 15, "[M.Rang].", "AlignCenter", "ZelleFett"), Col("Verein", 83, "[M.Verein]"),
+            Col("Rang", 15, "[M.Rang].", "AlignCenter", "ZelleFett"), Col("Verein", 83, "[M.Verein]", wrap=True),
             Col("1. Plätze", 17, "[M.Platz1]", "AlignCenter"), Col("2. Plätze", 17, "[M.Platz2]", "AlignCenter"),
             Col("3. Plätze", 17, "[M.Platz3]", "AlignCenter"), Col("Anzahl", 17, "[M.Anzahl]", "AlignCenter"),
             Col("Punkte", 17, "[M.Punkte]", "AlignCenter", "ZelleFett")], 1), condition="1", repeatOnNewPage="true"),
@@ -335,10 +357,33 @@ JUDGE_NAMES = "".join(
      as Name from Gruppe_Richter x join Richter r on r.id = x.Richter_id where x.Gruppe_id = g.id order by x.Nr) j)
   as Richter"""
 
+# A mark is a number; a struck one is shown in brackets by its format, so it stays a number in a
+# spreadsheet. A withdrawn participant has "abgesagt" in place of score and place.
+MARK_COLS = [Col("Nr.", 11, "[W.Nr]", "AlignCenter", "ZelleFett"), Col("Name", 50, "[W.Name]", wrap=True),
+             Col("Verein", 60, "[W.Verein]", wrap=True), Col("Dg.", 10, "[W.Durchgang]", "AlignCenter")] + [
+    Col(f"[IIF(W.Richter{n} <> '', '{n}', '')]", 16, f"[W.R{n}]", "AlignCenter", fmt="0.0", visible=f"W.G{n} <> 0")
+    for n in range(1, 8)] + [
+    Col("Wertung", 17, "[W.Wertung]", "AlignRight", "ZelleFett", "0.0", visible="not W.Abgesagt"),
+    Col("Platz", 10, "[W.Platz]", "AlignCenter", visible="not W.Abgesagt")]
+MARKS_LEFT = 11 + 50 + 60 + 10
+
+
+def struck_marks():
+    return [text(MARKS_LEFT + 16 * (n - 1), 0, 16, 5.6, f"[W.R{n}]", hAlign="AlignCenter", format="(0.0)",
+                 visibleIf=f"W.G{n} = 0", overflow="Shrink")
+            for n in range(1, 8)]
+
+
+def withdrawn():
+    return [text(MARKS_LEFT + 16 * 7, 0, 27, 5.6, "abgesagt", "ZelleFett", hAlign="AlignCenter",
+                 visibleIf="W.Abgesagt")]
+
+
 TEMPLATES["RichterWertungenAlleGruppen"] = report(
     "Wertungen aller Preisrichter", ["Veranstaltung_id"],
     [("W", f"""select g.id as Gruppe_id, g.Bezeichnung as Gruppe, g.Plattler, g.Jahrgang as GruppeJahrgang,
-  t.Nr, {PERSON} as Name, {CLUB} as Verein, w.Durchgang, t.Wertung, t.Platz{JUDGE_COLS}{JUDGE_NAMES}
+  t.id as Teilnehmer_id, t.Nr, {PERSON} as Name, {CLUB} as Verein, w.Durchgang, t.Wertung, t.Platz,
+  t.Abgesagt{JUDGE_COLS}{JUDGE_NAMES}
 from Gruppe g
 join Teilnehmer t on t.Gruppe_id = g.id
 join Person p on p.id = t.Person_id
@@ -351,18 +396,15 @@ order by g.Sort, g.id, COALESCE(t.Nr, 9999), t.id, w.Durchgang""")],
     lambda width: [
         title_band("Wertungen der Preisrichter", width,
                    "Wertungen nach der Nummer des Preisrichters, gestrichene Wertungen in Klammern"),
-        band("GroupHeader", 22.5, text(0, 2, width, 6.5, "[W.Gruppe]", "Gruppe"),
+        band("GroupHeader", 22.5, text(0, 2, width, 6.5, "[W.Gruppe]", "Gruppe", overflow="Shrink"),
              text(0, 8.5, width, 5, "[W.Plattler] · Jahrgang [W.GruppeJahrgang] · Preisrichter: [W.Richter]",
-                  "GruppeInfo"),
-             *header_row(cols := [
-                 Col("Nr.", 11, "[W.Nr]", "AlignCenter", "ZelleFett"), Col("Name", 50, "[W.Name]"),
-                 Col("Verein", 60, "[W.Verein]"), Col("Dg.", 10, "[W.Durchgang]", "AlignCenter")] + [
-                 Col(f"[IIF(W.Richter{n} <> '', '{n}', '')]", 16, f"[IIF(W.G{n} = 0, '(' + FORMAT(W.R{n}, '0.0') + ')', "
-                     f"FORMAT(W.R{n}, '0.0'))]", "AlignCenter") for n in range(1, 8)] + [
-                 Col("Wertung", 17, "[W.Wertung]", "AlignRight", "ZelleFett", "0.0"),
-                 Col("Platz", 10, "[W.Platz]", "AlignCenter")], 14.5, 7),
+                  "GruppeInfo", wordWrap="true", canGrow="true"),
+             *header_row(MARK_COLS, 14.5, 7),
              condition="W.Gruppe_id", repeatOnNewPage="true", keepTogether="true", outline="[W.Gruppe]"),
-        band("MasterData", 5.6, *data_row(cols), dataSet="W"),
+        # The rounds of a participant stay on one page.
+        band("GroupHeader", 0, condition="W.Teilnehmer_id", keepTogether="true"),
+        band("MasterData", 5.6, *data_row(MARK_COLS), *struck_marks(), *withdrawn(), dataSet="W"),
+        band("GroupFooter", 0),
         band("GroupFooter", 4),
     ], landscape=True)
 
@@ -378,8 +420,12 @@ def mark_boxes(x, rounds_expr, n_boxes, width=26, labels=None):
     return out
 
 
-def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge", note=None):
-    """A judge's sheet: a row per participant with a box per round for the mark."""
+ROW = 8  # a hand-written mark needs a box of 7 mm; 23 participants fit one page
+
+
+def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge", note=None, page_per_judge=True):
+    """A judge's sheet: a row per participant with a box per round for the mark. Sheets that
+    do not need a page of their own (tie-breaks) share pages, each kept whole."""
     def bands(width):
         names_visible = None if with_names is True else "E.ListenMitNamen"
         box_w = 26
@@ -399,28 +445,32 @@ def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge",
                              frameWidth=0.3))
         judge_line = ("Preisrichter [S.RichterNr]: [S.Richter]" if per_judge
                       else "Preisrichter: ______________________________   Nr.: _____")
-        group_head = [text(0, 1, width, 7, title, "Liste"),
-                      text(0, 8.5, width, 6, "[S.Gruppe] · [S.Plattler] · Jahrgang [S.GruppeJahrgang]", "Gruppe"),
-                      text(0, 15, width, 6, judge_line, "Untertitel")]
+        group_head = [text(0, 1, width, 7, title, "Liste", overflow="Shrink"),
+                      text(0, 8.5, width, 6, "[S.Gruppe] · [S.Plattler] · Jahrgang [S.GruppeJahrgang]", "Gruppe",
+                           wordWrap="true", canGrow="true"),
+                      text(0, 15, width, 6, judge_line, "Untertitel", overflow="Shrink")]
         if note:
             group_head.append(text(0, 21, width, 5, note, "GruppeInfo"))
         y = 27 if note else 22
         out = [band("GroupHeader", y + 8, *group_head,
                     *[E(h.tag, h.children, **{**h.props, "top": y}) for h in heads],
-                    condition="S.Richter_id" if per_judge else "S.Gruppe_id", startNewPage="true",
+                    condition="S.Richter_id" if per_judge else "S.Gruppe_id",
+                    startNewPage="true" if page_per_judge else None,
+                    keepTogether=None if page_per_judge else "true",
                     repeatOnNewPage="true", outline="[S.Richter]" if per_judge else None),
-               band("MasterData", 11, text(0, 0, 16, 11, "[S.Nr]", "Liste", hAlign="AlignCenter", frame="B",
-                                           frameColor=RULE, frameWidth=0.15),
-                    text(16, 0, name_w, 11, "", frame="B", frameColor=RULE, frameWidth=0.15),
-                    *([text(16, 0, name_w * 0.5, 11, "[S.Name]", visibleIf=names_visible),
-                       text(16 + name_w * 0.5, 0, name_w * 0.5, 11, "[S.Verein]", "Klein", visibleIf=names_visible,
-                            wordWrap="true")] if with_names else []),
-                    *[E("rect", left=boxes_x + k * box_w + 3, top=1, width=box_w - 6, height=9, lineWidth=0.35,
+               band("MasterData", ROW, text(0, 0, 16, ROW, "[S.Nr]", "Liste", hAlign="AlignCenter", frame="B",
+                                            frameColor=RULE, frameWidth=0.15),
+                    text(16, 0, name_w, ROW, "", frame="B", frameColor=RULE, frameWidth=0.15),
+                    *([text(16, 0, name_w * 0.5, ROW, "[S.Name]", visibleIf=names_visible, wordWrap="true",
+                            overflow="Shrink"),
+                       text(16 + name_w * 0.5, 0, name_w * 0.5, ROW, "[S.Verein]", "Klein", visibleIf=names_visible,
+                            wordWrap="true", overflow="Shrink")] if with_names else []),
+                    *[E("rect", left=boxes_x + k * box_w + 3, top=0.5, width=box_w - 6, height=ROW - 1, lineWidth=0.35,
                         color="#000000", visibleIf=None if n == 1 else f"S.Durchgaenge >= {k + 1}")
                       for k in range(n)],
                     dataSet="S"),
-               band("GroupFooter", 22, text(0, 8, 70, 5, "Unterschrift Preisrichter:", "Info"),
-                    line(45, 13, 80, 0, 0.3, "#000000"))]
+               band("GroupFooter", 16, text(0, 6, 70, 5, "Unterschrift Preisrichter:", "Info"),
+                    line(45, 11, 80, 0, 0.3, "#000000"))]
         return out
     return bands
 
@@ -464,7 +514,8 @@ for suffix, n in (("", 1), ("2", 2), ("3", 3)):
     TEMPLATES[f"PreisrichterWertungRittern{suffix}"] = report(
         "Wertungsliste Rittern", ["Gruppe_id", "Wiederholung", "Platz"],
         [("S", sheet_sql("", tie_break=True))],
-        sheet("S", True, "cond", n, "Rittern um Platz [Platz] – [Wiederholung]. Wiederholung"))
+        sheet("S", True, "cond", n, "Rittern um Platz [Platz] – [Wiederholung]. Wiederholung",
+              page_per_judge=False))
 
 TEMPLATES["PreisrichterWertungEinzeln"] = report(
     "Wertungsliste eines Preisrichters", ["Richter_id", "Gruppe_id", "Durchgang"],
@@ -487,11 +538,13 @@ order by Verein collate german, vv.Verein_id, g.Sort, g.id, p.Nachname collate g
 
 def fee_bands(all_clubs):
     def bands(width):
-        cols = [Col("Gruppe", 75, "[B.Gruppe]"), Col("Name", 75, "[B.Name]" + "[IIF(B.Abgesagt, ' (abgesagt)', '')]"),
+        cols = [Col("Gruppe", 75, "[B.Gruppe]", wrap=True),
+                Col("Name", 75, "[B.Name]" + "[IIF(B.Abgesagt, ' (abgesagt)', '')]", wrap=True),
                 Col("Beitrag", 33, "[B.Gebuehr]", "AlignRight", fmt="#,##0.00 €")]
         head = [text(0, 1, width, 8, "Beitragsaufstellung", "Liste"),
-                text(0, 9.5, width, 6.5, "[B.Verein]", "Gruppe"),
-                text(0, 16, width, 5, "z. Hd. [B.Ansprechpartner]", "Info", visibleIf="B.Ansprechpartner <> ''"),
+                text(0, 9.5, width, 6.5, "[B.Verein]" + CONTINUED, "Gruppe", wordWrap="true", canGrow="true"),
+                text(0, 16, width, 5, "z. Hd. [B.Ansprechpartner]", "Info", visibleIf="B.Ansprechpartner <> ''",
+                     overflow="Shrink"),
                 text(0, 23, width, 5, "Teilnehmende Vereine zahlen einen Grundbeitrag und für jeden Teilnehmer den "
                      "Beitrag seiner Gruppe.", "GruppeInfo", visibleIf="B.OhneTeilnehmer = 0"),
                 text(0, 23, width, 5, "Für angemeldete Vereine ohne Teilnehmer fällt der Beitrag für "
@@ -512,10 +565,12 @@ def fee_bands(all_clubs):
                      format="#,##0.00 €", fillColor=HEAD_FILL, frame="TB", frameColor=ACCENT, frameWidth=0.4),
                 text(0, 26, width, 5.5, "Bitte überweisen Sie den Gesamtbetrag bis zum [E.Zahlungstermin] "
                      "auf das Konto:", "Zelle", format="dd.MM.yyyy"),
-                text(0, 32, width, 5.5, "[E.Bankverbindung]", "ZelleFett"),
-                text(0, 38, width, 5.5, "Verwendungszweck: [E.Bezeichnung] – [B.Verein]", "Zelle"),
-                text(0, 50, width, 5.5, "Vielen Dank – [E.Veranstalter]", "Info")]
+                text(0, 32, width, 5.5, "[E.Bankverbindung]", "ZelleFett", wordWrap="true", canGrow="true"),
+                text(0, 38, width, 5.5, "Verwendungszweck: [E.Bezeichnung] – [B.Verein]", "Zelle", wordWrap="true",
+                     canGrow="true"),
+                text(0, 50, width, 5.5, "Vielen Dank – [E.Veranstalter]", "Info", overflow="Shrink")]
         return [band("GroupHeader", 37, *head, condition="B.Verein_id", startNewPage="true" if all_clubs else None,
+                     resetPageNumbers="true" if all_clubs else None,
                      repeatOnNewPage="true", keepTogether="true", outline="[B.Verein]" if all_clubs else None),
                 band("MasterData", 5.6, *data_row(cols), dataSet="B", visibleIf="B.OhneTeilnehmer = 0"),
                 band("GroupFooter", 58, *foot)]

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -117,6 +118,13 @@ bool Dialogs::print(QWidget* parent, QPrinter& printer, int pageCount) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     // Its own size hint leaves the printer's options cramped.
     dialog.resize(dialog.sizeHint().expandedTo(QSize(720, 520)));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool Dialogs::pageSetup(QWidget* parent, QPrinter& printer) {
+    if (script().active)
+        return takeAnswer(Kind::Print, QString(), QString()).toBool();
+    QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

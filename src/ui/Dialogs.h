@@ -42,6 +42,9 @@ class Dialogs {
     static QColor colour(QWidget* parent, const QColor& initial);
     // The system's print dialog for pages 1 to pageCount; false when cancelled.
     static bool print(QWidget* parent, QPrinter& printer, int pageCount);
+    // The system's page setup for the printer's paper, orientation and margins; false when
+    // cancelled. Recorded as a print dialog.
+    static bool pageSetup(QWidget* parent, QPrinter& printer);
 
     // --- the test double: no window is shown while scripted ---
     // Starts a script with empty answers and records; boxes with only OK need no answer.
@@ -50,7 +53,7 @@ class Dialogs {
     static bool scripted();
     // The answer for the next dialog that asks: a StandardButton for a confirmation, a QString for
     // an input or file dialog (a null QString cancels), a QColor for the colour dialog, a bool for
-    // the print dialog (no answer cancels).
+    // the print and page setup dialogs (no answer cancels).
     static void setNextAnswer(const QVariant& answer);
     static int pendingAnswers();
     static const QList<Record>& records();

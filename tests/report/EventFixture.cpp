@@ -266,3 +266,49 @@ EventFixture EventFixture::build(Database& db, int groups, int participants) {
     transaction.commit();
     return f;
 }
+
+void EventFixture::useLongestNames(Database& db) const {
+    Transaction transaction(db);
+    const QString event = QString::number(eventId);
+    const QString groups = QStringLiteral("(select id from Gruppe where Veranstaltung_id=%1)").arg(event);
+    const QString people =
+        QStringLiteral("(select Person_id from Teilnehmer where Gruppe_id in %1)").arg(groups);
+    const QStringList statements = {
+        QStringLiteral(
+            "update Veranstaltung set Bezeichnung=substr('61. Gaupreisplatteln des Loisachgaues mit "
+            "Jugend- und Aktivenwertung', 1, 50), Untertitel=substr('Ausgerichtet vom "
+            "Gebirgstrachtenerhaltungsverein im Werdenfelser Land', 1, 50), "
+            "Ort=substr('Oberau an der Loisach, Festzelt an der Ettaler Straße', 1, 50) where id=%1")
+            .arg(event),
+        QStringLiteral(
+            "update Verein set Bezeichnung=substr('Gebirgstrachten-Erhaltungsverein ' || Bezeichnung "
+            "|| ' im Werdenfelser Land und Loisachtal', 1, 70) where id in (select Verein_id from "
+            "Veranstaltung_Verein where Veranstaltung_id=%1)")
+            .arg(event),
+        QStringLiteral("update Person set Vorname=substr(Vorname || '-Maria Theresia Johanna', 1, 30), "
+                       "Nachname=substr(Nachname || '-Schwarzenberger-Hinterhuber', 1, 30) where id in %1")
+            .arg(people),
+        QStringLiteral("update Richter set Vorname=substr(Vorname || '-Johann Baptist Korbinian', 1, 30), "
+                       "Nachname=substr(Nachname || '-Oberhollenzer-Lindermayr', 1, 30) where id in (select "
+                       "Richter_id from Veranstaltung_Richter where Veranstaltung_id=%1)")
+            .arg(event),
+        QStringLiteral(
+            "update Gruppe set Bezeichnung=substr(Bezeichnung || ' – Leistungsklasse Schuhplattler "
+            "und Drahn', 1, 50), Plattler=Plattler || ' mit Figurenfolge nach der Gauvorschrift', "
+            "Jahrgang=Jahrgang || ' (Stichtag 1. Januar, Nachweis durch Ausweis)' where id in %1")
+            .arg(groups),
+        QStringLiteral("update Person set Verein_id=NULL where id in (select Person_id from Teilnehmer where "
+                       "Gruppe_id=%1 order by Nr limit 2)")
+            .arg(groupId),
+    };
+    for (const QString& statement : statements) db.exec(statement);
+    Inserter in(db);
+    for (int nr = judges + 1; nr <= 7; ++nr) {
+        const int judge = in.insert(QStringLiteral("insert into Richter (Nachname, Vorname) values (?,?)"),
+                                    {QStringLiteral("Zwerger-Schwarzenberger-Hinter").left(30),
+                                     QStringLiteral("Maximilian-Korbinian Johannes").left(30)});
+        in.insert(QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (?,?,?)"),
+                  {groupId, judge, nr});
+    }
+    transaction.commit();
+}

@@ -16,4 +16,8 @@ struct EventFixture {
     int judges = 5;
 
     static EventFixture build(Database& db, int groups = 6, int participants = 60);
+    // Names as long as their columns allow (clubs 70 characters, dancers and judges 30 + 30,
+    // groups 50), seven judges on the first group, and two dancers of the first group without a
+    // club: the event as a list must print it without cutting a word.
+    void useLongestNames(Database& db) const;
 };

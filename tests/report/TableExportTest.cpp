@@ -3,24 +3,53 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TableExport.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
 
-// The cells of the first sheet of a workbook, read back from its XML: row -> text of each cell,
-// numbers as they are stored, bold cells marked with a leading "*".
-std::vector<QStringList> readSheet(const QString& file) {
+QString unzip(const QString& file, const QString& member) {
+    return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+}
+
+// The cells of the first sheet of a workbook, read back from its XML, row by row: a number as
+// "value|format code", a text as itself, bold cells marked with a leading "*".
+std::vector<QStringList> readWorkbook(const QString& file) {
     QStringList strings;
-    QXmlStreamReader shared(runTool(QStringLiteral("unzip"),
-                                    {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")}));
+    QXmlStreamReader shared(unzip(file, QStringLiteral("xl/sharedStrings.xml")));
     while (!shared.atEnd())
         if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == QLatin1String("t"))
             strings << shared.readElementText();
+    // Cell styles: their number format and whether they are bold.
+    QMap<int, QString> codes{{0, QStringLiteral("General")}, {1, QStringLiteral("0")}};
+    QList<int> fontOfStyle, formatOfStyle;
+    QList<bool> boldFont;
+    QXmlStreamReader styles(unzip(file, QStringLiteral("xl/styles.xml")));
+    QString section;
+    while (!styles.atEnd()) {
+        if (styles.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = styles.attributes();
+        if (styles.name() == QLatin1String("numFmt"))
+            codes[a.value(QStringLiteral("numFmtId")).toInt()] =
+                a.value(QStringLiteral("formatCode")).toString();
+        else if (styles.name() == QLatin1String("fonts") || styles.name() == QLatin1String("cellXfs") ||
+                 styles.name() == QLatin1String("cellStyleXfs"))
+            section = styles.name().toString();
+        else if (styles.name() == QLatin1String("font") && section == QLatin1String("fonts"))
+            boldFont << false;
+        else if (styles.name() == QLatin1String("b") && section == QLatin1String("fonts"))
+            boldFont.last() = true;
+        else if (styles.name() == QLatin1String("xf") && section == QLatin1String("cellXfs")) {
+            fontOfStyle << a.value(QStringLiteral("fontId")).toInt();
+            formatOfStyle << a.value(QStringLiteral("numFmtId")).toInt();
+        }
+    }
     std::vector<QStringList> rows;
-    QXmlStreamReader sheet(runTool(QStringLiteral("unzip"),
-                                   {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")}));
+    QXmlStreamReader sheet(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     QString type;
-    bool styled = false;
+    int style = 0;
     while (!sheet.atEnd()) {
         if (sheet.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -28,44 +57,113 @@ std::vector<QStringList> readSheet(const QString& file) {
             rows.emplace_back();
         } else if (sheet.name() == QLatin1String("c")) {
             type = sheet.attributes().value(QStringLiteral("t")).toString();
-            styled = sheet.attributes().hasAttribute(QStringLiteral("s"));
+            style = sheet.attributes().value(QStringLiteral("s")).toInt();
         } else if (sheet.name() == QLatin1String("v")) {
             const QString value = sheet.readElementText();
-            rows.back() << (styled ? QStringLiteral("*") : QString()) +
-                               (type == QLatin1String("s") ? strings.value(value.toInt()) : value);
+            const QString bold = boldFont.value(fontOfStyle.value(style)) ? QStringLiteral("*") : QString();
+            rows.back() << bold + (type == QLatin1String("s")
+                                       ? strings.value(value.toInt())
+                                       : value + QLatin1Char('|') + codes.value(formatOfStyle.value(style)));
         }
     }
     return rows;
 }
 
-class TableExportTest : public ReportTest {};
+class TableExportTest : public ReportTest {
+  protected:
+    const PreparedReport& run(const QString& file, const QVariantMap& variables) {
+        if (!engine)
+            engine = std::make_unique<ReportEngine>(dm().Db, path());
+        engine->loadFromFile(templatePath(file));
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            engine->setVariable(it.key(), it.value());
+        EXPECT_TRUE(engine->prepareReport()) << engine->lastError().toStdString();
+        return engine->prepared();
+    }
+    std::unique_ptr<ReportEngine> engine;
+};
 
-TEST_F(TableExportTest, WorkbookHasARowPerRecordWithNumbersAndBoldHeadings) {
-    ReportEngine engine(dm().Db, path());
-    engine.loadFromFile(templatePath(QStringLiteral("ErgebnisGruppe.fr3")));
-    engine.setVariable(QStringLiteral("Gruppe_id"), event.groupId);
-    ASSERT_TRUE(engine.prepareReport());
-    TableExport::writeXlsx(engine.prepared(), path(QStringLiteral("Ergebnis.xlsx")),
-                           QStringLiteral("Ergebnis"));
-    const std::vector<QStringList> rows = readSheet(path(QStringLiteral("Ergebnis.xlsx")));
-    // Title, group, group line, column titles, ten records, the note.
-    ASSERT_EQ(rows.size(), 15u);
-    EXPECT_EQ(rows[0], QStringList{QStringLiteral("*Ergebnisliste")});
-    EXPECT_EQ(rows[3].first(), QStringLiteral("*Platz"));
-    EXPECT_EQ(rows[4],
-              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Michael Bichler"),
-                           QStringLiteral("GTEV Werdenfelser Garmisch"), QStringLiteral("51.5"),
-                           QStringLiteral("84.3"), QStringLiteral("25.9")}));
-    EXPECT_EQ(rows[13].value(2), QStringLiteral("Georg Wagner"));
+// The numbers of a list stay numbers, shown as on paper and stored as shown: places with their
+// point, scores with one decimal, fees in euros, struck marks in brackets, totals too.
+TEST_F(TableExportTest, WorkbookKeepsNumbersWithTheirFormats) {
+    const QString xlsx = path(QStringLiteral("Ergebnis.xlsx"));
+    TableExport::writeXlsx(
+        run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), event.groupId}}), xlsx,
+        QStringLiteral("Ergebnis"));
+    std::vector<QStringList> rows = readWorkbook(xlsx);
+    // The page header (event, subtitle, date), title, group, group line, column titles, ten records.
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[0], QStringList{QStringLiteral("*61. Gaupreisplatteln")});
+    EXPECT_EQ(rows[3], QStringList{QStringLiteral("*Ergebnisliste")});
+    EXPECT_EQ(rows[6].first(), QStringLiteral("*Platz"));
+    EXPECT_EQ(rows[7], (QStringList{QStringLiteral("1|0\".\""), QStringLiteral("2|0"),
+                                    QStringLiteral("Michael Bichler"),
+                                    QStringLiteral("GTEV Werdenfelser Garmisch"), QStringLiteral("51.5|0.0"),
+                                    QStringLiteral("84.3|0.0"), QStringLiteral("25.9|0.0")}));
+    EXPECT_EQ(rows[16].value(2), QStringLiteral("Georg Wagner"));
 
-    TableExport::writeOdt(engine.prepared(), path(QStringLiteral("Ergebnis.odt")),
-                          QStringLiteral("Ergebnis"));
-    const QString content =
-        runTool(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), path(QStringLiteral("Ergebnis.odt")), QStringLiteral("content.xml")});
-    EXPECT_TRUE(content.contains(QLatin1String("<table:table ")));
-    EXPECT_TRUE(content.contains(QLatin1String("Michael Bichler")));
-    EXPECT_TRUE(content.contains(QLatin1String("Ergebnisliste")));
+    TableExport::writeXlsx(
+        run(QStringLiteral("Beiträge_Verein.fr3"), {{QStringLiteral("Veranstaltung_id"), event.eventId},
+                                                    {QStringLiteral("Verein_id"), event.clubId}}),
+        xlsx, QStringLiteral("Beiträge"));
+    rows = readWorkbook(xlsx);
+    const auto row = [&rows](const QString& first) {
+        for (const QStringList& r : rows)
+            if (r.value(0) == first)
+                return r;
+        return QStringList();
+    };
+    EXPECT_EQ(row(QStringLiteral("*Grundbeitrag")).value(1), QStringLiteral("*25|#,##0.00\" €\""));
+    EXPECT_TRUE(row(QStringLiteral("*Gesamtbetrag")).value(1).endsWith(QStringLiteral("|#,##0.00\" €\"")));
+
+    TableExport::writeXlsx(run(QStringLiteral("RichterWertungenAlleGruppen.fr3"),
+                               {{QStringLiteral("Veranstaltung_id"), event.eventId}}),
+                           xlsx, QStringLiteral("Wertungen"));
+    rows = readWorkbook(xlsx);
+    const QStringList marks = rows[10];  // the first participant's first round
+    EXPECT_EQ(marks.filter(QStringLiteral("|\"(\"0.0\")\"")).size(), 2)
+        << marks.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(marks.filter(QRegularExpression(QStringLiteral("^\\d+(\\.\\d)?\\|0\\.0$"))).size(), 4)
+        << "three counted marks and the score";
+}
+
+// The same list as an OpenDocument spreadsheet, and as text documents: the column titles head
+// each table, the emblem comes along as a PNG picture.
+TEST_F(TableExportTest, OpenDocumentAndRtfCarryNumbersTitlesAndPictures) {
+    const PreparedReport& report =
+        run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), event.groupId}});
+    const QString ods = path(QStringLiteral("Ergebnis.ods"));
+    TableExport::writeOds(report, ods, QStringLiteral("Ergebnis"));
+    EXPECT_EQ(unzip(ods, QStringLiteral("mimetype")),
+              QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
+    const QString sheet = unzip(ods, QStringLiteral("content.xml"));
+    EXPECT_TRUE(sheet.contains(QLatin1String("office:value-type=\"float\" office:value=\"51.5\"")));
+    EXPECT_TRUE(
+        sheet.contains(QLatin1String("<number:number number:decimal-places=\"1\" "
+                                     "number:min-decimal-places=\"1\" number:min-integer-digits=\"1\"/>")));
+    EXPECT_TRUE(sheet.contains(QLatin1String("<text:p>Michael Bichler</text:p>")));
+
+    const QString odt = path(QStringLiteral("Ergebnis.odt"));
+    TableExport::writeOdt(report, odt, QStringLiteral("Ergebnis"));
+    const QString text = unzip(odt, QStringLiteral("content.xml"));
+    EXPECT_TRUE(
+        text.contains(QLatin1String("<table:table-header-rows><table:table-row><table:table-cell>"
+                                    "<text:p text:style-name=\"Heading\">Platz</text:p>")));
+    EXPECT_TRUE(text.contains(QLatin1String("xlink:href=\"Pictures/1.png\"")));
+    EXPECT_EQ(unzip(odt, QStringLiteral("Pictures/1.png")).mid(1, 3), QStringLiteral("PNG"));
+    EXPECT_TRUE(
+        unzip(odt, QStringLiteral("META-INF/manifest.xml")).contains(QLatin1String("Pictures/1.png")));
+    // The archive is sound for another program's reader.
+    EXPECT_FALSE(runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), odt}).isEmpty());
+
+    const QString rtf = path(QStringLiteral("Ergebnis.rtf"));
+    TableExport::writeRtf(report, rtf, QStringLiteral("Ergebnis"));
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
+    EXPECT_TRUE(bytes.contains("\\trhdr"));
+    EXPECT_TRUE(bytes.contains("{Michael Bichler}\\cell"));
 }
 
 }  // namespace

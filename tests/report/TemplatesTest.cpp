@@ -1,8 +1,11 @@
 #include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportModel.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 
 namespace {
 
@@ -61,7 +64,64 @@ const TemplateCase kTemplates[] = {
     {"Beiträge_VereinNicht.fr3", idleClubVars, "Beitrag für Nichtteilnehmer"},
 };
 
-class TemplatesTest : public ReportTest {};
+class TemplatesTest : public ReportTest {
+  protected:
+    // Runs a template on the engine with the variables given.
+    const PreparedReport& run(ReportEngine& engine, const QString& file, const QVariantMap& variables) {
+        engine.loadFromFile(templatePath(file));
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            engine.setVariable(it.key(), it.value());
+        EXPECT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+        return engine.prepared();
+    }
+
+    void run(ReportEngine& engine, const TemplateCase& c) {
+        engine.loadFromFile(templatePath(QString::fromUtf8(c.file)));
+        const QVariantMap variables = c.variables(event);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            engine.setVariable(it.key(), it.value());
+        ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+    }
+};
+
+// What a reader would see wrong on a page: a text that does not fit its box and does not end in
+// "…", texts printed over each other, or anything outside the margins.
+QStringList pageFaults(const PreparedPage& page, const ReportPage& def) {
+    QStringList faults;
+    const QRectF area(def.marginLeft() - 0.01, def.marginTop() - 0.01,
+                      page.size.width() - def.marginLeft() - def.marginRight() + 0.02,
+                      page.size.height() - def.marginTop() - def.marginBottom() + 0.02);
+    std::vector<const PagePrimitive*> texts;
+    for (const PagePrimitive& item : page.items) {
+        const QRectF rect = item.rect.normalized();
+        if (rect.left() < area.left() || rect.right() > area.right() || rect.top() < area.top() ||
+            rect.bottom() > area.bottom())
+            faults << QStringLiteral("outside the margins: %1 %2,%3 %4x%5")
+                          .arg(item.text)
+                          .arg(item.rect.x())
+                          .arg(item.rect.y())
+                          .arg(item.rect.width())
+                          .arg(item.rect.height());
+        if (item.kind != PagePrimitive::Text || item.text.isEmpty())
+            continue;
+        texts.push_back(&item);
+        const double width = (item.rect.width() - 2 * item.padding) * kUnitsPerMm;
+        const QSizeF size =
+            QFontMetricsF(item.font).boundingRect(QRectF(0, 0, width, 1e7), item.flags, item.text).size();
+        const bool fits = size.width() <= width + 1 && size.height() <= item.rect.height() * kUnitsPerMm + 1;
+        if (!fits && !item.text.endsWith(QStringLiteral("…")))
+            faults << QStringLiteral("cut: %1").arg(item.text);
+        if (item.font.pixelSize() < int(TextObject::kMinFontSize * 25.4 / 72 * kUnitsPerMm) - 1)
+            faults << QStringLiteral("too small: %1").arg(item.text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const QRectF both = texts[i]->rect.intersected(texts[j]->rect);
+            if (both.width() > 0.05 && both.height() > 0.05)
+                faults << QStringLiteral("over each other: %1 | %2").arg(texts[i]->text, texts[j]->text);
+        }
+    return faults;
+}
 
 // Every shipped template runs on the fixture event, gives pages with the event's header and
 // footer, and exports to a PDF whose text shows them. KW_REPORT_OUTPUT keeps the PDFs there, to
@@ -72,11 +132,7 @@ TEST_F(TemplatesTest, EveryTemplateRendersTheEventOnA4) {
     const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT");
     for (const TemplateCase& c : kTemplates) {
         SCOPED_TRACE(c.file);
-        engine.loadFromFile(templatePath(QString::fromUtf8(c.file)));
-        const QVariantMap variables = c.variables(event);
-        for (auto it = variables.begin(); it != variables.end(); ++it)
-            engine.setVariable(it.key(), it.value());
-        ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+        run(engine, c);
         ASSERT_FALSE(engine.prepared().isEmpty());
         const QString pdf = keep.isEmpty() ? path(QStringLiteral("out.pdf"))
                                            : QDir(keep).filePath(QString::fromUtf8(c.file).replace(
@@ -88,8 +144,164 @@ TEST_F(TemplatesTest, EveryTemplateRendersTheEventOnA4) {
         EXPECT_TRUE(text.contains(QStringLiteral("Samstag, 16. Mai 2026 in Oberau")));
         EXPECT_TRUE(text.contains(QStringLiteral("Gedruckt am 16.05.2026 um 18:30 Uhr")));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.expected))) << text.left(1500).toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von %1").arg(engine.prepared().pages.size())));
+        EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von ")));
         EXPECT_TRUE(pdfInfo(pdf).contains(QStringLiteral("pts (A4)")));
+    }
+}
+
+// Names as long as the database allows are never cut mid-word: each text wraps, shrinks or ends
+// in "…", and nothing runs over its neighbour or off the page.
+TEST_F(TemplatesTest, LongestNamesFitEveryTemplate) {
+    event.useLongestNames(dm().Db);
+    ReportEngine engine(dm().Db, path());
+    for (const TemplateCase& c : kTemplates) {
+        SCOPED_TRACE(c.file);
+        run(engine, c);
+        const ReportPage* def = engine.report()->items<ReportPage>().front();
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
+            engine.pdfExport().fileName = QDir(keep).filePath(
+                QStringLiteral("lang-") +
+                QString::fromUtf8(c.file).replace(QStringLiteral(".fr3"), QStringLiteral(".pdf")));
+            engine.exportPdf();
+        }
+        for (size_t p = 0; p < engine.prepared().pages.size(); ++p) {
+            const QStringList faults = pageFaults(engine.prepared().pages[p], *def);
+            EXPECT_TRUE(faults.isEmpty())
+                << "page " << p + 1 << ": " << faults.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+    // Names and clubs in lists wrap rather than lose their end.
+    run(engine, kTemplates[0]);
+    QStringList texts;
+    for (const PreparedPage& page : engine.prepared().pages)
+        for (const PagePrimitive& item : page.items) texts << item.text;
+    const auto whole = [&texts](const QString& start, int length) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const QString& t) { return t.startsWith(start) && t.size() == length; });
+    };
+    EXPECT_TRUE(whole(QStringLiteral("Gebirgstrachten-Erhaltungsverein"), 70));
+    EXPECT_TRUE(whole(QString(), 61));
+}
+
+QStringList pageTexts(const PreparedPage& page) {
+    QStringList texts;
+    for (const PagePrimitive& item : page.items)
+        if (item.kind == PagePrimitive::Text && !item.text.isEmpty())
+            texts << item.text;
+    return texts;
+}
+
+// The lists of all clubs run club by club: each club on pages of its own, counted "Seite 1 von 3"
+// for that club, its heading again on every page it continues on, dancers without a club last.
+TEST_F(TemplatesTest, PerClubListsCountTheirOwnPages) {
+    const EventFixture big = EventFixture::build(dm().Db, 10, 400);
+    big.useLongestNames(dm().Db);
+    ReportEngine engine(dm().Db, path());
+    for (const char* file : {"StartlisteVereine.fr3", "GesamtErgebnisVereine.fr3"}) {
+        SCOPED_TRACE(file);
+        const PreparedReport& report =
+            run(engine, QString::fromUtf8(file), {{QStringLiteral("Veranstaltung_id"), big.eventId}});
+        ASSERT_EQ(report.outline.size(), 12u) << "eleven clubs and the dancers without one";
+        EXPECT_EQ(report.outline.back().title, QStringLiteral("ohne Verein"));
+        int expected = 1, longest = 0;
+        for (size_t p = 0; p < report.pages.size(); ++p) {
+            const QStringList texts = pageTexts(report.pages[p]);
+            const QString footer =
+                texts.filter(QRegularExpression(QStringLiteral("^Seite \\d+ von \\d+$"))).value(0);
+            const int page = footer.section(QLatin1Char(' '), 1, 1).toInt();
+            const int of = footer.section(QLatin1Char(' '), 3, 3).toInt();
+            EXPECT_EQ(page, expected) << "page " << p + 1;
+            longest = std::max(longest, of);
+            expected = page == of ? 1 : page + 1;
+            // A club's first page starts with its heading, the others repeat it.
+            const auto club = std::find_if(report.outline.begin(), report.outline.end(),
+                                           [&](const OutlineEntry& e) { return e.page == int(p); });
+            if (page == 1)
+                EXPECT_NE(club, report.outline.end()) << "page " << p + 1;
+            else
+                EXPECT_EQ(texts.filter(QStringLiteral(" (Fortsetzung)")).size(), 1) << "page " << p + 1;
+        }
+        EXPECT_GE(longest, 2);
+    }
+}
+
+// Small things a reader notices: the medal table ranks as it sorts, an unscored group has empty
+// places, an empty group still shows its name, a withdrawn dancer is marked on the judges' list.
+TEST_F(TemplatesTest, RanksPlacesEmptyGroupsAndWithdrawnDancers) {
+    ReportEngine engine(dm().Db, path());
+    const QString eventId = QString::number(event.eventId);
+    dm().Db.exec(QStringLiteral("delete from tmpMedallienspiegel"));
+    dm().Db.exec(
+        QStringLiteral("insert into tmpMedallienspiegel (Veranstaltung_id, Verein_id, Platz1, Platz2, "
+                       "Platz3, Anzahl, Punkte) select %1, id, case when id % 3 = 1 then 0 else 1 end, "
+                       "case when id % 3 = 1 then 1 else 0 end, case when id % 3 = 1 then 1 else 0 end, "
+                       "0, 3 from Verein")
+            .arg(eventId));
+    const PreparedReport& medals =
+        run(engine, QStringLiteral("Sonderliste.fr3"), {{QStringLiteral("Veranstaltung_id"), event.eventId}});
+    QStringList ranks;
+    for (const TableRow& row : medals.table)
+        if (row.record)
+            ranks << row.cells.front().text;
+    ASSERT_GT(ranks.size(), 3);
+    EXPECT_EQ(ranks.first(), QStringLiteral("1."));
+    EXPECT_EQ(ranks.count(QStringLiteral("1.")), 8)
+        << "equal in every column: " << ranks.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ranks.last(), QStringLiteral("9.")) << "equal points, fewer first places";
+
+    dm().Db.exec(QStringLiteral("update Teilnehmer set Platz=NULL where Gruppe_id=%1").arg(event.groupId));
+    const PreparedReport& unscored =
+        run(engine, QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), event.groupId}});
+    EXPECT_FALSE(pageTexts(unscored.pages.front()).contains(QStringLiteral(".")));
+
+    dm().Db.exec(
+        QStringLiteral("insert into Gruppe (Bezeichnung, Veranstaltung_id, Sort, Durchgaenge) values "
+                       "('Leere Gruppe', %1, 99, 1)")
+            .arg(eventId));
+    const QVariantMap empty{{QStringLiteral("Gruppe_id"), dm().Db.lastInsertId()},
+                            {QStringLiteral("Durchgang"), 1}};
+    EXPECT_TRUE(pageTexts(run(engine, QStringLiteral("ErgebnisGruppe.fr3"), empty).pages.front())
+                    .contains(QStringLiteral("Leere Gruppe")));
+    const QStringList start =
+        pageTexts(run(engine, QStringLiteral("StartlisteGruppe.fr3"), empty).pages.front());
+    EXPECT_TRUE(start.contains(QStringLiteral("Leere Gruppe")));
+    EXPECT_TRUE(start.contains(QStringLiteral("0 Teilnehmer")));
+
+    dm().Db.exec(
+        QStringLiteral("update Teilnehmer set Abgesagt=1 where Gruppe_id=%1 and Nr=3").arg(event.groupId));
+    const PreparedReport& marks = run(engine, QStringLiteral("RichterWertungenAlleGruppen.fr3"),
+                                      {{QStringLiteral("Veranstaltung_id"), event.eventId}});
+    EXPECT_EQ(pageTexts(marks.pages.front()).count(QStringLiteral("abgesagt")), 2) << "both rounds";
+}
+
+// A judge's sheet holds a group of 23 on one page, rows high enough to write a mark; on the list
+// of all marks a participant's rounds stay together on one page.
+TEST_F(TemplatesTest, JudgesSheetsFitAGroupAndKeepRoundsTogether) {
+    const EventFixture group = EventFixture::build(dm().Db, 1, 23);
+    group.useLongestNames(dm().Db);
+    ReportEngine engine(dm().Db, path());
+    for (const char* file : {"PreisrichterWertung.fr3", "PreisrichterWertung2.fr3"}) {
+        const PreparedReport& sheets =
+            run(engine, QString::fromUtf8(file),
+                {{QStringLiteral("Gruppe_id"), group.groupId}, {QStringLiteral("Durchgang"), 1}});
+        EXPECT_EQ(sheets.pages.size(), 7u) << file << ": one page for each of seven judges";
+    }
+
+    const EventFixture big = EventFixture::build(dm().Db, 8, 240);
+    const PreparedReport& marks = run(engine, QStringLiteral("RichterWertungenAlleGruppen.fr3"),
+                                      {{QStringLiteral("Veranstaltung_id"), big.eventId}});
+    ASSERT_GT(marks.pages.size(), 3u);
+    for (size_t p = 0; p < marks.pages.size(); ++p) {
+        // The round column of the first record on the page.
+        double firstTop = 1e9;
+        QString firstRound;
+        for (const PagePrimitive& item : marks.pages[p].items)
+            if (item.kind == PagePrimitive::Text && std::abs(item.rect.left() - (15 + 121)) < 0.01 &&
+                item.rect.top() < firstTop && item.text != QLatin1String("Dg.") && !item.text.isEmpty()) {
+                firstTop = item.rect.top();
+                firstRound = item.text;
+            }
+        EXPECT_EQ(firstRound, QStringLiteral("1")) << "page " << p + 1;
     }
 }
 

@@ -475,6 +475,35 @@ QVariant TemplateText::singleValue(const ExpressionContext& context) const {
     return m_parts.front().expression.evaluate(context);
 }
 
+QVariant TemplateText::number(const ExpressionContext& context, QString* before, QString* after) const {
+    int expressions = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        if (!m_parts[i].expression.isEmpty()) {
+            ++expressions;
+            at = i;
+        }
+    if (expressions != 1)
+        return {};
+    const QVariant value = m_parts[at].expression.evaluate(context);
+    switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            break;
+        default:
+            return {};
+    }
+    before->clear();
+    after->clear();
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        (i < at ? *before : *after) += i == at ? QString() : m_parts[i].literal;
+    return value;
+}
+
 std::vector<Expression*> TemplateText::expressions() {
     std::vector<Expression*> list;
     for (Part& part : m_parts)

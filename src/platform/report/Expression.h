@@ -69,6 +69,9 @@ class TemplateText {
     // A single expression with nothing around it: its raw value, e.g. the bytes of a picture.
     bool isSingleExpression() const { return m_parts.size() == 1 && !m_parts[0].expression.isEmpty(); }
     QVariant singleValue(const ExpressionContext& context) const;
+    // For a text of one expression between literals ("[T.Platz]."): the expression's value when
+    // it is a number, and the literals before and after it. Invalid for any other text.
+    QVariant number(const ExpressionContext& context, QString* before, QString* after) const;
 
   private:
     struct Part {

@@ -85,3 +85,11 @@ void PagePainter::paint(QPainter& painter, const PreparedPage& page, double pixe
     }
     painter.restore();
 }
+
+QPageLayout PagePainter::pageLayout(const QSizeF& pageMm) {
+    const bool landscape = pageMm.width() > pageMm.height();
+    const QPageSize paper(landscape ? pageMm.transposed() : pageMm, QPageSize::Millimeter, QString(),
+                          QPageSize::FuzzyMatch);
+    return QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPageLayout>
+
 class QPainter;
 struct PreparedPage;
 
@@ -10,4 +12,7 @@ class PagePainter {
     // pixels to the millimetre. Without backgrounds, fills are left out.
     static void paint(QPainter& painter, const PreparedPage& page, double pixelsPerMm,
                       bool backgrounds = true);
+    // The paper a page is printed on: its standard size by name (A4, A5...) when it has one,
+    // turned as the page is, without margins.
+    static QPageLayout pageLayout(const QSizeF& pageMm);
 };

@@ -31,18 +31,14 @@ void drawPages(const PreparedReport& report, const PdfExportOptions& options, co
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("KranzlwettEx"));
     writer.setTitle(options.title);
-    const auto pageSize = [](const PreparedPage& page) {
-        return QPageSize(page.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    };
-    writer.setPageSize(pageSize(report.pages.front()));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageLayout(PagePainter::pageLayout(report.pages.front().size));
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(failure(options.fileName, QStringLiteral("Zugriff verweigert.")));
     const double pixelsPerMm = writer.resolution() / 25.4;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageSize(pageSize(report.pages[i]));
+            writer.setPageLayout(PagePainter::pageLayout(report.pages[i].size));
             writer.newPage();
         }
         PagePainter::paint(painter, report.pages[i], pixelsPerMm, options.backgrounds);

@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIODevice>
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 // The page model: what a prepared report is, independent of where it is drawn. Positions are
@@ -45,11 +47,24 @@ struct OutlineEntry {
     std::vector<OutlineEntry> children;
 };
 
-// The report as a table, for the spreadsheet and text exports: a row for every band printed
-// (page headers and footers left out), its texts with their distance from the left margin.
+// The report as a table, for the spreadsheet and text exports: a row for every line of texts of
+// every band printed (page headers only on the first page, page footers never), its texts with
+// their distance from the left margin.
+struct TableCell {
+    double left = 0;
+    QString text;
+    // A text that shows one number ("[T.Platz].", "[SUM(B.Gebuehr)]"): the number, the format it
+    // is shown in and the literal text around it; invalid for other texts.
+    QVariant number;
+    QString format;
+    QString before;
+    QString after;
+};
+
 struct TableRow {
     bool record = false;  // a data record; otherwise a heading, title or total
-    std::vector<std::pair<double, QString>> cells;
+    std::vector<TableCell> cells;
+    std::vector<QImage> images;  // pictures of the band, on the row of its first line
 };
 
 struct PreparedReport {
@@ -65,4 +80,9 @@ struct PreparedReport {
     }
     // Appends another prepared report behind this one.
     void append(PreparedReport&& other);
+
+    // Our own file of a prepared report, to show, print or export it again later. Reading gives
+    // false for a file that is not one, and leaves the report as it was.
+    bool write(QIODevice& device) const;
+    bool read(QIODevice& device);
 };

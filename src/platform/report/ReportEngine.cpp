@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cmath>
 
 ReportEngine::ReportEngine(Database& database, const QString& programFolder)
@@ -117,6 +118,23 @@ Database& ReportEngine::databaseFor(const ReportTemplate& report) {
         m_ownDatabase->open(path);
     }
     return *m_ownDatabase;
+}
+
+void ReportEngine::savePrepared(const QString& fileName) const {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !m_prepared.write(file) || !file.commit())
+        throw ReportError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden.")
+                              .arg(QDir::toNativeSeparators(fileName)));
+}
+
+void ReportEngine::loadPrepared(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.")
+                              .arg(QDir::toNativeSeparators(fileName)));
+    if (!m_prepared.read(file))
+        throw ReportError(QStringLiteral("Die Datei „%1“ ist kein gespeicherter Bericht.")
+                              .arg(QDir::toNativeSeparators(fileName)));
 }
 
 QString ReportEngine::pdfFilePath() const {

@@ -43,9 +43,14 @@ class ReportEngine {
     bool prepareReport(bool clearLastReport = true);
     const QString& lastError() const { return m_lastError; }
     const PreparedReport& prepared() const { return m_prepared; }
+    // The prepared pages in our own file, and back. Both throw ReportError naming the file.
+    void savePrepared(const QString& fileName) const;
+    void loadPrepared(const QString& fileName);
+    const QString& programFolder() const { return m_programFolder; }
 
     void setOutlineVisible(bool visible) { m_outlineVisible = visible; }
     bool outlineVisible() const { return m_outlineVisible; }
+    // 0: as wide as the outline's entries need.
     void setOutlineWidth(int pixels) { m_outlineWidth = pixels; }
     int outlineWidth() const { return m_outlineWidth; }
 
@@ -86,6 +91,6 @@ class ReportEngine {
     QDateTime m_printTime;
     bool m_showPrintDialog = false;
     bool m_outlineVisible = false;
-    int m_outlineWidth = 121;
+    int m_outlineWidth = 0;
     double m_previewZoom = 1.0;
 };

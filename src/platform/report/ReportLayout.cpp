@@ -83,6 +83,16 @@ struct AggregateState {
     }
 };
 
+// An object as it is placed: its text and font once fitted, its top once pushed down by texts
+// above it that grew, its height once grown or stretched.
+struct Item {
+    const CompiledObject* object;
+    QString text;
+    QFont font;
+    double top;
+    double height;
+};
+
 struct OutlineMark {
     int level;
     OutlineEntry entry;
@@ -102,10 +112,15 @@ class Layout : public ExpressionContext {
 
     PreparedReport run() {
         for (const ReportPage* page : m_in.report->items<ReportPage>()) runPage(page);
-        for (PreparedPage& page : m_result.pages)
-            for (PagePrimitive& item : page.items)
+        const int pages = int(m_result.pages.size());
+        for (int i = 0; i < pages; ++i) {
+            // The pages of the section the page belongs to.
+            const auto next = std::upper_bound(m_sectionStarts.begin(), m_sectionStarts.end(), i);
+            const int total = (next == m_sectionStarts.end() ? pages : *next) - *std::prev(next);
+            for (PagePrimitive& item : m_result.pages[i].items)
                 if (item.kind == PagePrimitive::Text)
-                    item.text.replace(kTotalPagesMark, QString::number(m_result.pages.size()));
+                    item.text.replace(kTotalPagesMark, QString::number(total));
+        }
         buildOutline();
         return std::move(m_result);
     }
@@ -131,6 +146,8 @@ class Layout : public ExpressionContext {
             return kTotalPagesMark;
         if (key == QLatin1String("line"))
             return m_line;
+        if (key == QLatin1String("continued"))
+            return m_continued;
         if (key == QLatin1String("date"))
             return m_in.printTime.date();
         if (key == QLatin1String("time"))
@@ -337,8 +354,16 @@ class Layout : public ExpressionContext {
                 data.row = row;
             }
             for (int level = changed; level < groups; ++level) {
-                if (m_headers[level]->band->startNewPage() && m_contentOnPage)
+                const ReportBand* header = m_headers[level]->band;
+                const bool section = header->resetPageNumbers();
+                if ((header->startNewPage() || section) && m_contentOnPage) {
+                    if (section)
+                        m_sectionStarts.push_back(int(m_result.pages.size()));
                     newPage(false);
+                } else if (section) {
+                    m_sectionStarts.push_back(int(m_result.pages.size()) - 1);
+                    m_pageNumber = 1;
+                }
                 for (AggregateState& aggregate : m_aggregates)
                     if (aggregate.scope == AggregateState::Group && aggregate.groupLevel >= level)
                         aggregate.reset();
@@ -376,9 +401,9 @@ class Layout : public ExpressionContext {
         const double footer = level >= unpaired ? m_footers[level - unpaired]->band->height() : 0;
         const double group = (end - row) * first + footer;
         double pageHeaders = 0;
-        for (const CompiledBand* header : m_pageHeaders)
-            pageHeaders += header->band->height();
-        const double room = printableHeight() - m_footerHeight - pageHeaders - m_headers[level]->band->height();
+        for (const CompiledBand* header : m_pageHeaders) pageHeaders += header->band->height();
+        const double room =
+            printableHeight() - m_footerHeight - pageHeaders - m_headers[level]->band->height();
         return group <= room ? group : first;
     }
 
@@ -425,7 +450,7 @@ class Layout : public ExpressionContext {
         page.size = m_page->sheetSize();
         m_result.pages.push_back(std::move(page));
         m_pageOpen = true;
-        m_pageNumber = int(m_result.pages.size());
+        m_pageNumber = int(m_result.pages.size()) - m_sectionStarts.back();
         m_y = 0;
         m_contentOnPage = false;
         for (AggregateState& aggregate : m_aggregates)
@@ -434,8 +459,11 @@ class Layout : public ExpressionContext {
         for (CompiledBand* header : m_pageHeaders) emitBand(*header, 0, true);
         if (continuing)
             for (int level = 0; level < m_activeGroups && level < int(m_headers.size()); ++level)
-                if (m_headers[level]->band->repeatOnNewPage())
+                if (m_headers[level]->band->repeatOnNewPage()) {
+                    m_continued = true;
                     emitBand(*m_headers[level], level, true);
+                    m_continued = false;
+                }
         m_contentOnPage = false;
     }
 
@@ -451,12 +479,58 @@ class Layout : public ExpressionContext {
         return condition.isEmpty() || Expression::isTrue(condition.evaluate(*this));
     }
 
-    double textHeight(const CompiledObject& c, const QString& text) const {
-        const auto* object = static_cast<const TextObject*>(c.object);
-        const double width = (object->width() - 2 * object->padding()) * kUnitsPerMm;
-        const QFontMetricsF metrics(c.font);
-        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e7), textFlags(*object), text);
-        return bounds.height() / kUnitsPerMm + 0.6;
+    static double innerWidth(const TextObject& object) {
+        return (object.width() - 2 * object.padding()) * kUnitsPerMm;
+    }
+
+    static QSizeF textSize(const QFont& font, const QString& text, double width, int flags) {
+        const QRectF bounds = QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e7), flags, text);
+        return bounds.size();
+    }
+
+    double textHeight(const TextObject& object, const QFont& font, const QString& text) const {
+        return textSize(font, text, innerWidth(object), textFlags(object)).height() / kUnitsPerMm + 0.6;
+    }
+
+    static bool fits(const TextObject& object, const QFont& font, const QString& text, double heightMm) {
+        const double width = innerWidth(object);
+        // A hair of room, so that rounding on another device never cuts the last letter.
+        const QSizeF size = textSize(font, text, width, textFlags(object));
+        return size.width() <= width * 0.995 && size.height() <= heightMm * kUnitsPerMm + 1;
+    }
+
+    // Makes the text fit its box as its overflow says: a smaller font, or its end cut at a word
+    // (at a letter when one word is too long) and marked with "…".
+    static void fitText(const TextObject& object, QFont& font, QString& text, double heightMm) {
+        if (object.overflow() == TextObject::Clip || text.isEmpty() || fits(object, font, text, heightMm))
+            return;
+        if (object.overflow() == TextObject::Shrink) {
+            const double points = font.pixelSize() / kUnitsPerMm * 72.0 / 25.4;
+            for (double size = points - 0.25; size >= TextObject::kMinFontSize - 1e-9; size -= 0.25) {
+                QFont smaller = font;
+                smaller.setPixelSize(qRound(size * 25.4 / 72.0 * kUnitsPerMm));
+                font = smaller;
+                if (fits(object, font, text, heightMm))
+                    return;
+            }
+        }
+        const QString ellipsis = QStringLiteral("…");
+        const auto cut = [&](int length) {
+            QString head = text.left(length);
+            const int space = int(head.lastIndexOf(QLatin1Char(' ')));
+            if (space > 0 && length < text.size() && text.at(length) != QLatin1Char(' '))
+                head.truncate(space);
+            return head.trimmed() + ellipsis;
+        };
+        int low = 0, high = int(text.size()) - 1;  // the longest head that fits, by halving
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (fits(object, font, cut(mid), heightMm))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        text = low > 0 && !cut(low).startsWith(ellipsis) ? cut(low) : text.left(low) + ellipsis;
     }
 
     static int textFlags(const TextObject& object) {
@@ -484,27 +558,49 @@ class Layout : public ExpressionContext {
 
     // Places the band at the current position; false when its condition hides it.
     // `keepWith` is the room the band after it needs on the same page.
+    // A text that grows pushes down what lies below it, and the objects that reach the band's
+    // bottom stretch with it, so that the cells of a row keep one height.
     bool emitBand(CompiledBand& band, int level, bool fixed = false, double keepWith = 0) {
         if (!visible(band.visibleIf))
             return false;
-        struct Item {
-            const CompiledObject* object;
-            QString text;
-            double height;
-        };
         std::vector<Item> items;
-        double height = band.band->height();
         for (const CompiledObject& c : band.objects) {
             if (!visible(c.visibleIf))
                 continue;
-            Item item{&c, QString(), c.object->height()};
+            Item item{&c, QString(), c.font, c.object->top(), c.object->height()};
             if (const auto* text = qobject_cast<const TextObject*>(c.object)) {
                 item.text = c.text.evaluate(*this, text->format());
                 if (text->canGrow() && !item.text.isEmpty())
-                    item.height = std::max(item.height, textHeight(c, item.text));
+                    item.height = std::max(item.height, textHeight(*text, c.font, item.text));
+                fitText(*text, item.font, item.text, item.height);
             }
-            height = std::max(height, c.object->top() + item.height);
             items.push_back(std::move(item));
+        }
+        const double bandHeight = band.band->height();
+        // From the top down, so that a pushed object pushes on what lies below it.
+        std::vector<Item*> byTop;
+        for (Item& item : items) byTop.push_back(&item);
+        std::stable_sort(byTop.begin(), byTop.end(), [](const Item* a, const Item* b) {
+            return a->object->object->top() < b->object->object->top();
+        });
+        double contentBottom = 0;
+        for (Item* item : byTop) {
+            const double top = item->object->object->top();
+            for (const Item* above : byTop) {
+                const ReportObject* design = above->object->object;
+                if (design->top() + design->height() <= top + 1e-6)
+                    item->top = std::max(
+                        item->top, top + (above->top - design->top()) + (above->height - design->height()));
+            }
+            contentBottom = std::max(contentBottom, item->top + item->height);
+        }
+        const double height = std::max(bandHeight, contentBottom);
+        for (Item& item : items) {
+            const ReportObject* object = item.object->object;
+            const bool stretches =
+                qobject_cast<const TextObject*>(object) || qobject_cast<const RectObject*>(object);
+            if (stretches && object->top() + object->height() >= bandHeight - 1e-6)
+                item.height = height - item.top;
         }
         if (!fixed && m_contentOnPage && m_y + height + keepWith > printableHeight() - m_footerHeight + 1e-6)
             newPage(true);
@@ -513,39 +609,67 @@ class Layout : public ExpressionContext {
 
         PreparedPage& page = m_result.pages.back();
         const QPointF origin(m_page->marginLeft(), m_page->marginTop() + m_y);
-        // For the table exports, each line of texts in the band is a row.
-        std::map<int, TableRow> lines;
-        for (const Item& item : items) {
-            place(page, *item.object, item.text, item.height, origin);
-            if (!item.text.trimmed().isEmpty())
-                lines[int(std::lround(item.object->object->top()))].cells.emplace_back(
-                    item.object->object->left(), item.text.trimmed());
-        }
-        const bool record =
-            band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
-        for (auto& [top, row] : lines) {
-            row.record = record;
-            std::sort(row.cells.begin(), row.cells.end());
-            if (!fixed)
-                m_result.table.push_back(std::move(row));
-        }
+        for (const Item& item : items) place(page, item, origin);
+        if (!fixed || (band.band->kind() == ReportBand::PageHeader && m_result.pages.size() == 1))
+            addTableRows(band, items);
         m_y += height;
         if (!fixed)
             m_contentOnPage = true;
         return true;
     }
 
-    void place(PreparedPage& page, const CompiledObject& c, const QString& text, double height,
-               QPointF origin) {
+    // For the table exports, each line of texts in the band is a row.
+    void addTableRows(const CompiledBand& band, const std::vector<Item>& items) {
+        std::map<int, TableRow> lines;
+        std::vector<QImage> images;
+        for (const Item& item : items) {
+            const ReportObject* object = item.object->object;
+            if (qobject_cast<const PictureObject*>(object)) {
+                const QImage image = pictureOf(*item.object);
+                if (!image.isNull())
+                    images.push_back(image);
+                continue;
+            }
+            const auto* text = qobject_cast<const TextObject*>(object);
+            if (!text || item.text.trimmed().isEmpty())
+                continue;
+            TableCell cell;
+            cell.left = object->left();
+            cell.text = item.text.trimmed();
+            cell.number = item.object->text.number(*this, &cell.before, &cell.after);
+            cell.format = text->format();
+            lines[int(std::lround(object->top()))].cells.push_back(std::move(cell));
+        }
+        const bool record =
+            band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
+        for (auto& [top, row] : lines) {
+            row.record = record;
+            std::sort(row.cells.begin(), row.cells.end(),
+                      [](const TableCell& a, const TableCell& b) { return a.left < b.left; });
+            if (!images.empty()) {
+                row.images = std::move(images);
+                images.clear();
+            }
+            m_result.table.push_back(std::move(row));
+        }
+    }
+
+    QImage pictureOf(const CompiledObject& c) {
+        return c.picture.isNull() && c.text.isSingleExpression() ? blobImage(c.text.singleValue(*this))
+                                                                 : c.picture;
+    }
+
+    void place(PreparedPage& page, const Item& placed, QPointF origin) {
+        const CompiledObject& c = *placed.object;
         const ReportObject* object = c.object;
-        QRectF rect = object->rect().translated(origin);
-        rect.setHeight(height);
+        const QRectF rect(origin + QPointF(object->left(), placed.top),
+                          QSizeF(object->width(), placed.height));
         PagePrimitive item;
         item.rect = rect;
         if (const auto* t = qobject_cast<const TextObject*>(object)) {
             item.kind = PagePrimitive::Text;
-            item.text = text;
-            item.font = c.font;
+            item.text = placed.text;
+            item.font = placed.font;
             item.color = c.textColor;
             item.fill = t->fillColor();
             item.flags = textFlags(*t);
@@ -554,9 +678,7 @@ class Layout : public ExpressionContext {
             item.lineWidth = t->frameWidth();
             item.padding = t->padding();
         } else if (const auto* p = qobject_cast<const PictureObject*>(object)) {
-            const QImage image = c.picture.isNull() && c.text.isSingleExpression()
-                                     ? blobImage(c.text.singleValue(*this))
-                                     : c.picture;
+            const QImage image = pictureOf(c);
             if (image.isNull())
                 return;
             item.kind = PagePrimitive::Image;
@@ -572,7 +694,7 @@ class Layout : public ExpressionContext {
             }
         } else if (const auto* l = qobject_cast<const LineObject*>(object)) {
             item.kind = PagePrimitive::Line;
-            item.rect = QRectF(origin + QPointF(object->left(), object->top()),
+            item.rect = QRectF(origin + QPointF(object->left(), placed.top),
                                QSizeF(object->width(), object->height()));
             item.color = l->color();
             item.lineWidth = l->lineWidth();
@@ -629,7 +751,10 @@ class Layout : public ExpressionContext {
     bool m_pageOpen = false;
     bool m_contentOnPage = false;
     int m_pageNumber = 0;
-    int m_line = 0;  // [Line]: the record's number within its group
+    // The first page of each run of pages that counts its own; sorted.
+    std::vector<int> m_sectionStarts{0};
+    bool m_continued = false;  // [Continued]: a group header repeated on a page its group continues on
+    int m_line = 0;            // [Line]: the record's number within its group
     int m_groupStart = 0;
     int m_activeGroups = 0;
     PreparedReport m_result;

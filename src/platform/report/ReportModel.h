@@ -136,6 +136,9 @@ class ReportBand : public ReportElement {
     KW_PROP(bool, keepTogether, setKeepTogether, false)
     // An outline entry for each printing of the band, with this expression's text.
     KW_PROP(QString, outline, setOutline, QString())
+    // A group header whose groups count their own pages: [Page] and [TotalPages] start again with
+    // each group, which begins on a new page.
+    KW_PROP(bool, resetPageNumbers, setResetPageNumbers, false)
   public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("band"); }
@@ -162,6 +165,13 @@ class TextObject : public ReportObject {
     Q_ENUM(HAlign)
     enum VAlign { AlignTop, AlignMiddle, AlignBottom };
     Q_ENUM(VAlign)
+    // What a text does that does not fit its box, once wrapped or grown as set: Clip cuts it at
+    // the edge; Shrink makes its font smaller, down to kMinFontSize, and then ends it in "…";
+    // Ellipsis ends it in "…" at its own size.
+    enum Overflow { Clip, Shrink, Ellipsis };
+    Q_ENUM(Overflow)
+    static constexpr double kMinFontSize = 6.5;
+
   private:
     // Literal text with expressions in brackets: "Seite [Page] von [TotalPages]".
     KW_PROP(QString, text, setText, QString())
@@ -179,6 +189,7 @@ class TextObject : public ReportObject {
     KW_PROP(VAlign, vAlign, setVAlign, AlignMiddle)
     KW_PROP(bool, wordWrap, setWordWrap, false)
     KW_PROP(bool, canGrow, setCanGrow, false)
+    KW_PROP(Overflow, overflow, setOverflow, Clip)
     // Frame sides, any of the letters L, T, R, B.
     KW_PROP(QString, frame, setFrame, QString())
     KW_PROP(double, frameWidth, setFrameWidth, 0.2)

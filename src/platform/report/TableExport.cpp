@@ -4,15 +4,15 @@
 #include "ReportError.h"
 
 #include <xlsxwriter.h>
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentWriter>
-#include <QTextTable>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -27,7 +27,7 @@ std::vector<int> recordColumns(const PreparedReport& report) {
     std::vector<int> lefts;
     for (const TableRow& row : report.table)
         if (row.record)
-            for (const auto& [left, text] : row.cells) lefts.push_back(int(std::lround(left)));
+            for (const TableCell& cell : row.cells) lefts.push_back(int(std::lround(cell.left)));
     std::sort(lefts.begin(), lefts.end());
     lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
     return lefts;
@@ -39,33 +39,248 @@ int columnOf(const std::vector<int>& columns, double left) {
     return it == columns.begin() ? 0 : int(it - columns.begin()) - 1;
 }
 
-// "1.234,50 €", "48,5" and "7." as numbers; everything else stays text.
-bool germanNumber(QString text, double* value) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$|^-?\\d+(,\\d+)?$"));
-    text.remove(QStringLiteral(" €"));
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (!pattern.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    *value = text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok;
+struct GridRow {
+    bool record = false;
+    bool titles = false;  // the column titles of the records that follow
+    std::map<int, TableCell> cells;
+    std::vector<QImage> images;
+};
+
+// The rows with their texts in the record columns; texts that meet in one column are joined,
+// and are text then.
+std::vector<GridRow> grid(const PreparedReport& report, const std::vector<int>& columns) {
+    std::vector<GridRow> rows;
+    for (const TableRow& row : report.table) {
+        GridRow out;
+        out.record = row.record;
+        out.images = row.images;
+        for (const TableCell& cell : row.cells) {
+            const int column = columnOf(columns, cell.left);
+            auto [it, inserted] = out.cells.emplace(column, cell);
+            if (!inserted) {
+                it->second.text += QLatin1Char(' ') + cell.text;
+                it->second.number = QVariant();
+            }
+        }
+        rows.push_back(std::move(out));
+    }
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+        rows[i].titles = !rows[i].record && rows[i + 1].record && rows[i].cells.size() > 1;
+    return rows;
 }
 
-using Grid = std::vector<std::pair<bool, std::map<int, QString>>>;
+// A number format of the report ("#,##0.00 €", "(0.0)"): text before, the digits' pattern, text after.
+struct Pattern {
+    QString before, digits, after;
+    int decimals = 0;     // at most
+    int minDecimals = 0;  // always shown
+    bool grouping = false;
+};
 
-Grid grid(const PreparedReport& report, const std::vector<int>& columns) {
-    Grid rows;
-    for (const TableRow& row : report.table) {
-        std::map<int, QString> cells;
-        for (const auto& [left, text] : row.cells) {
-            QString& cell = cells[columnOf(columns, left)];
-            cell = cell.isEmpty() ? text : cell + QLatin1Char(' ') + text;
-        }
-        rows.emplace_back(row.record, std::move(cells));
+Pattern pattern(const TableCell& cell) {
+    const auto isDigitChar = [](QChar c) {
+        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
+               c == QLatin1Char('.');
+    };
+    const QString& format = cell.format;
+    const auto start = std::find_if(format.begin(), format.end(), isDigitChar);
+    const auto end = std::find_if_not(start, format.end(), isDigitChar);
+    Pattern p;
+    p.before = cell.before + QString(format.begin(), start - format.begin());
+    p.digits = QString(start, end - start);
+    p.after = QString(end, format.end() - end) + cell.after;
+    const int point = int(p.digits.indexOf(QLatin1Char('.')));
+    if (point >= 0) {
+        p.decimals = int(p.digits.size()) - point - 1;
+        p.minDecimals = int(p.digits.mid(point + 1).count(QLatin1Char('0')));
     }
-    return rows;
+    p.grouping = p.digits.left(point < 0 ? p.digits.size() : point).contains(QLatin1Char(','));
+    return p;
+}
+
+bool isInteger(const QVariant& value) {
+    return value.metaType().id() != QMetaType::Double && value.metaType().id() != QMetaType::Float;
+}
+
+// The number as the report shows it: rounded to the decimals shown, so 8.7 is stored as 8.7.
+double shownValue(const TableCell& cell) {
+    const double value = cell.number.toDouble();
+    if (isInteger(cell.number))
+        return value;
+    const Pattern p = pattern(cell);
+    if (p.digits.isEmpty())
+        return QString::number(value, 'g', 15).toDouble();
+    return QString::number(value, 'f', p.decimals).toDouble();
+}
+
+// The cell's format as a spreadsheet number format code; literal text in quotes.
+QString spreadsheetFormat(const TableCell& cell) {
+    const Pattern p = pattern(cell);
+    const auto quoted = [](QString text) {
+        return text.isEmpty() ? text
+                              : QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                                    QLatin1Char('"');
+    };
+    const QString digits = !p.digits.isEmpty()      ? p.digits
+                           : isInteger(cell.number) ? QStringLiteral("0")
+                                                    : QStringLiteral("General");
+    return quoted(p.before) + digits + quoted(p.after);
+}
+
+// --- a ZIP archive of stored entries, as OpenDocument files are -------------------------------
+
+quint32 crc32(const QByteArray& data) {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : data) crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+class ZipArchive {
+  public:
+    void add(const QString& name, const QByteArray& data) { m_entries.push_back({name.toUtf8(), data}); }
+
+    QByteArray bytes() const {
+        QByteArray out, directory;
+        QDataStream file(&out, QIODevice::WriteOnly), central(&directory, QIODevice::WriteOnly);
+        file.setByteOrder(QDataStream::LittleEndian);
+        central.setByteOrder(QDataStream::LittleEndian);
+        const quint16 utf8 = 0x0800, dosTime = 0, dosDate = (2026 - 1980) << 9 | 1 << 5 | 1;
+        for (const Entry& entry : m_entries) {
+            const quint32 offset = quint32(out.size());
+            const quint32 crc = crc32(entry.data), size = quint32(entry.data.size());
+            file << quint32(0x04034b50) << quint16(20) << utf8 << quint16(0) << dosTime << dosDate << crc
+                 << size << size << quint16(entry.name.size()) << quint16(0);
+            file.writeRawData(entry.name.constData(), int(entry.name.size()));
+            file.writeRawData(entry.data.constData(), int(entry.data.size()));
+            central << quint32(0x02014b50) << quint16(20) << quint16(20) << utf8 << quint16(0) << dosTime
+                    << dosDate << crc << size << size << quint16(entry.name.size()) << quint16(0)
+                    << quint16(0) << quint16(0) << quint16(0) << quint32(0) << offset;
+            central.writeRawData(entry.name.constData(), int(entry.name.size()));
+        }
+        const quint32 start = quint32(out.size());
+        file.writeRawData(directory.constData(), int(directory.size()));
+        file << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(m_entries.size())
+             << quint16(m_entries.size()) << quint32(directory.size()) << start << quint16(0);
+        return out;
+    }
+
+  private:
+    struct Entry {
+        QByteArray name, data;
+    };
+    std::vector<Entry> m_entries;
+};
+
+void save(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ReportError(failure(fileName));
+}
+
+// --- OpenDocument ------------------------------------------------------------------------------
+
+const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+const QString kNumber = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
+const QString kFo = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
+const QString kDraw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+const QString kSvg = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0");
+const QString kXlink = QStringLiteral("http://www.w3.org/1999/xlink");
+const QString kManifest = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+const QString kMeta = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:meta:1.0");
+const QString kDc = QStringLiteral("http://purl.org/dc/elements/1.1/");
+
+void startDocument(QXmlStreamWriter& xml, const QString& root) {
+    xml.setAutoFormatting(false);
+    xml.writeStartDocument();
+    for (const auto& [prefix, uri] : {std::pair{"office", kOffice},
+                                      {"style", kStyle},
+                                      {"text", kText},
+                                      {"table", kTable},
+                                      {"number", kNumber},
+                                      {"fo", kFo},
+                                      {"draw", kDraw},
+                                      {"svg", kSvg},
+                                      {"xlink", kXlink},
+                                      {"meta", kMeta},
+                                      {"dc", kDc}})
+        xml.writeNamespace(uri, QString::fromLatin1(prefix));
+    xml.writeStartElement(kOffice, root);
+    xml.writeAttribute(kOffice, QStringLiteral("version"), QStringLiteral("1.2"));
+}
+
+void addPackageFiles(ZipArchive& zip, const QString& mimeType, const QString& title,
+                     const QByteArray& content, const std::vector<QString>& pictures) {
+    zip.add(QStringLiteral("mimetype"), mimeType.toLatin1());
+    zip.add(QStringLiteral("content.xml"), content);
+    QByteArray meta;
+    {
+        QXmlStreamWriter xml(&meta);
+        startDocument(xml, QStringLiteral("document-meta"));
+        xml.writeStartElement(kOffice, QStringLiteral("meta"));
+        xml.writeTextElement(kDc, QStringLiteral("title"), title);
+        xml.writeEndDocument();
+    }
+    zip.add(QStringLiteral("meta.xml"), meta);
+    QByteArray manifest;
+    QXmlStreamWriter xml(&manifest);
+    xml.writeStartDocument();
+    xml.writeNamespace(kManifest, QStringLiteral("manifest"));
+    xml.writeStartElement(kManifest, QStringLiteral("manifest"));
+    xml.writeAttribute(kManifest, QStringLiteral("version"), QStringLiteral("1.2"));
+    const auto entry = [&xml](const QString& path, const QString& type) {
+        xml.writeEmptyElement(kManifest, QStringLiteral("file-entry"));
+        xml.writeAttribute(kManifest, QStringLiteral("full-path"), path);
+        xml.writeAttribute(kManifest, QStringLiteral("media-type"), type);
+    };
+    entry(QStringLiteral("/"), mimeType);
+    entry(QStringLiteral("content.xml"), QStringLiteral("text/xml"));
+    entry(QStringLiteral("meta.xml"), QStringLiteral("text/xml"));
+    for (const QString& picture : pictures) entry(picture, QStringLiteral("image/png"));
+    xml.writeEndDocument();
+    zip.add(QStringLiteral("META-INF/manifest.xml"), manifest);
+}
+
+void boldStyle(QXmlStreamWriter& xml, const QString& name, const QString& family) {
+    xml.writeStartElement(kStyle, QStringLiteral("style"));
+    xml.writeAttribute(kStyle, QStringLiteral("name"), name);
+    xml.writeAttribute(kStyle, QStringLiteral("family"), family);
+    xml.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
+    xml.writeAttribute(kFo, QStringLiteral("font-weight"), QStringLiteral("bold"));
+    xml.writeEndElement();
+}
+
+// An ODF number style for the cell's format.
+void numberStyle(QXmlStreamWriter& xml, const QString& name, const TableCell& cell) {
+    const Pattern p = pattern(cell);
+    xml.writeStartElement(kNumber, QStringLiteral("number-style"));
+    xml.writeAttribute(kStyle, QStringLiteral("name"), name);
+    if (!p.before.isEmpty())
+        xml.writeTextElement(kNumber, QStringLiteral("text"), p.before);
+    xml.writeEmptyElement(kNumber, QStringLiteral("number"));
+    xml.writeAttribute(kNumber, QStringLiteral("decimal-places"), QString::number(p.decimals));
+    xml.writeAttribute(kNumber, QStringLiteral("min-decimal-places"), QString::number(p.minDecimals));
+    xml.writeAttribute(kNumber, QStringLiteral("min-integer-digits"), QStringLiteral("1"));
+    if (p.grouping)
+        xml.writeAttribute(kNumber, QStringLiteral("grouping"), QStringLiteral("true"));
+    if (!p.after.isEmpty())
+        xml.writeTextElement(kNumber, QStringLiteral("text"), p.after);
+    xml.writeEndElement();
+}
+
+QString number(double value) {
+    return QString::number(value, 'g', 15);
 }
 
 }  // namespace
@@ -76,21 +291,31 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
     if (!workbook)
         throw ReportError(failure(fileName));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.left(31).toUtf8().constData());
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
+    std::map<std::pair<QString, bool>, lxw_format*> formats;
+    const auto format = [&](const QString& code, bool bold) {
+        lxw_format*& f = formats[{code, bold}];
+        if (!f) {
+            f = workbook_add_format(workbook);
+            if (bold)
+                format_set_bold(f);
+            if (!code.isEmpty())
+                format_set_num_format(f, code.toUtf8().constData());
+        }
+        return f;
+    };
     std::vector<int> widths(std::max<size_t>(columns.size(), 1), 6);
     int rowIndex = 0;
-    for (const auto& [record, cells] : grid(report, columns)) {
-        for (const auto& [column, text] : cells) {
-            double number = 0;
-            if (record && germanNumber(text, &number))
-                worksheet_write_number(sheet, rowIndex, column, number, nullptr);
+    for (const GridRow& row : grid(report, columns)) {
+        for (const auto& [column, cell] : row.cells) {
+            if (cell.number.isValid())
+                worksheet_write_number(sheet, rowIndex, column, shownValue(cell),
+                                       format(spreadsheetFormat(cell), !row.record));
             else
-                worksheet_write_string(sheet, rowIndex, column, text.toUtf8().constData(),
-                                       record ? nullptr : bold);
+                worksheet_write_string(sheet, rowIndex, column, cell.text.toUtf8().constData(),
+                                       row.record ? nullptr : format(QString(), true));
             // A heading may run over the columns beside it; only records set the widths.
-            if (record)
-                widths[column] = std::max(widths[column], int(text.size()) + 2);
+            if (row.record || row.titles)
+                widths[column] = std::max(widths[column], int(cell.text.size()) + 2);
         }
         ++rowIndex;
     }
@@ -100,40 +325,207 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
         throw ReportError(failure(fileName));
 }
 
+void TableExport::writeOds(const PreparedReport& report, const QString& fileName, const QString& sheetName) {
+    const std::vector<int> columns = recordColumns(report);
+    const std::vector<GridRow> rows = grid(report, columns);
+    // One cell style per number format and weight.
+    std::map<std::pair<QString, bool>, QString> styles;
+    std::map<std::pair<QString, bool>, const TableCell*> examples;
+    for (const GridRow& row : rows)
+        for (const auto& [column, cell] : row.cells)
+            if (cell.number.isValid()) {
+                const std::pair key{spreadsheetFormat(cell), !row.record};
+                if (!styles.count(key)) {
+                    styles[key] = QStringLiteral("ce%1").arg(styles.size() + 1);
+                    examples[key] = &cell;
+                }
+            }
+    QByteArray content;
+    QXmlStreamWriter xml(&content);
+    startDocument(xml, QStringLiteral("document-content"));
+    xml.writeStartElement(kOffice, QStringLiteral("automatic-styles"));
+    boldStyle(xml, QStringLiteral("bold"), QStringLiteral("table-cell"));
+    for (const auto& [key, name] : styles) {
+        numberStyle(xml, QLatin1Char('N') + name, *examples[key]);
+        xml.writeStartElement(kStyle, QStringLiteral("style"));
+        xml.writeAttribute(kStyle, QStringLiteral("name"), name);
+        xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table-cell"));
+        xml.writeAttribute(kStyle, QStringLiteral("data-style-name"), QLatin1Char('N') + name);
+        if (key.second) {
+            xml.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
+            xml.writeAttribute(kFo, QStringLiteral("font-weight"), QStringLiteral("bold"));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeStartElement(kOffice, QStringLiteral("body"));
+    xml.writeStartElement(kOffice, QStringLiteral("spreadsheet"));
+    xml.writeStartElement(kTable, QStringLiteral("table"));
+    xml.writeAttribute(kTable, QStringLiteral("name"), sheetName);
+    xml.writeEmptyElement(kTable, QStringLiteral("table-column"));
+    xml.writeAttribute(kTable, QStringLiteral("number-columns-repeated"),
+                       QString::number(std::max<size_t>(columns.size(), 1)));
+    for (const GridRow& row : rows) {
+        xml.writeStartElement(kTable, QStringLiteral("table-row"));
+        int next = 0;
+        for (const auto& [column, cell] : row.cells) {
+            for (; next < column; ++next) xml.writeEmptyElement(kTable, QStringLiteral("table-cell"));
+            xml.writeStartElement(kTable, QStringLiteral("table-cell"));
+            if (cell.number.isValid()) {
+                xml.writeAttribute(kTable, QStringLiteral("style-name"),
+                                   styles[{spreadsheetFormat(cell), !row.record}]);
+                xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("float"));
+                xml.writeAttribute(kOffice, QStringLiteral("value"), number(shownValue(cell)));
+            } else {
+                if (!row.record)
+                    xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("bold"));
+                xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("string"));
+            }
+            xml.writeTextElement(kText, QStringLiteral("p"), cell.text);
+            xml.writeEndElement();
+            next = column + 1;
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndDocument();
+    ZipArchive zip;
+    addPackageFiles(zip, QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), sheetName, content,
+                    {});
+    save(fileName, zip.bytes());
+}
+
 void TableExport::writeOdt(const PreparedReport& report, const QString& fileName, const QString& title) {
     const std::vector<int> columns = recordColumns(report);
-    QTextDocument document;
-    document.setMetaInformation(QTextDocument::DocumentTitle, title);
-    QTextCursor cursor(&document);
-    QTextCharFormat headingFormat;
-    headingFormat.setFontWeight(QFont::Bold);
-    QTextTableFormat tableFormat;
-    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-    tableFormat.setCellPadding(2);
-    QTextTable* table = nullptr;
-    for (const auto& [record, cells] : grid(report, columns)) {
-        if (!record) {
-            if (table) {
-                cursor.movePosition(QTextCursor::End);
-                table = nullptr;
+    const std::vector<GridRow> rows = grid(report, columns);
+    ZipArchive zip;
+    std::vector<QString> pictures;
+    QByteArray content;
+    QXmlStreamWriter xml(&content);
+    startDocument(xml, QStringLiteral("document-content"));
+    xml.writeStartElement(kOffice, QStringLiteral("automatic-styles"));
+    boldStyle(xml, QStringLiteral("Heading"), QStringLiteral("paragraph"));
+    xml.writeEndElement();
+    xml.writeStartElement(kOffice, QStringLiteral("body"));
+    xml.writeStartElement(kOffice, QStringLiteral("text"));
+    const int width = int(std::max<size_t>(columns.size(), 1));
+    const auto cells = [&](const GridRow& row) {
+        xml.writeStartElement(kTable, QStringLiteral("table-row"));
+        for (int column = 0; column < width; ++column) {
+            xml.writeStartElement(kTable, QStringLiteral("table-cell"));
+            const auto it = row.cells.find(column);
+            xml.writeStartElement(kText, QStringLiteral("p"));
+            if (row.titles)
+                xml.writeAttribute(kText, QStringLiteral("style-name"), QStringLiteral("Heading"));
+            if (it != row.cells.end())
+                xml.writeCharacters(it->second.text);
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    };
+    bool inTable = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GridRow& row = rows[i];
+        for (const QImage& image : row.images) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            const QString name = QStringLiteral("Pictures/%1.png").arg(pictures.size() + 1);
+            pictures.push_back(name);
+            zip.add(name, png);
+            if (inTable) {
+                xml.writeEndElement();
+                inTable = false;
             }
-            QStringList texts;
-            for (const auto& [column, text] : cells) texts << text;
-            cursor.insertBlock();
-            cursor.insertText(texts.join(QStringLiteral("  ")), headingFormat);
+            // 2 cm high, as the emblem in the page header.
+            const double height = 2.0, widthCm = height * image.width() / std::max(1, image.height());
+            xml.writeStartElement(kText, QStringLiteral("p"));
+            xml.writeStartElement(kDraw, QStringLiteral("frame"));
+            xml.writeAttribute(kText, QStringLiteral("anchor-type"), QStringLiteral("as-char"));
+            xml.writeAttribute(kSvg, QStringLiteral("width"), QStringLiteral("%1cm").arg(widthCm));
+            xml.writeAttribute(kSvg, QStringLiteral("height"), QStringLiteral("%1cm").arg(height));
+            xml.writeEmptyElement(kDraw, QStringLiteral("image"));
+            xml.writeAttribute(kXlink, QStringLiteral("href"), name);
+            xml.writeEndElement();
+            xml.writeEndElement();
+        }
+        if (row.record || row.titles) {
+            if (!inTable) {
+                xml.writeStartElement(kTable, QStringLiteral("table"));
+                xml.writeAttribute(kTable, QStringLiteral("name"), QStringLiteral("Tabelle%1").arg(i + 1));
+                xml.writeEmptyElement(kTable, QStringLiteral("table-column"));
+                xml.writeAttribute(kTable, QStringLiteral("number-columns-repeated"), QString::number(width));
+                inTable = true;
+            }
+            if (row.titles) {
+                xml.writeStartElement(kTable, QStringLiteral("table-header-rows"));
+                cells(row);
+                xml.writeEndElement();
+            } else {
+                cells(row);
+            }
             continue;
         }
-        if (!table) {
-            cursor.insertBlock();
-            table = cursor.insertTable(1, int(std::max<size_t>(columns.size(), 1)), tableFormat);
-        } else {
-            table->appendRows(1);
+        if (inTable) {
+            xml.writeEndElement();
+            inTable = false;
         }
-        const int row = table->rows() - 1;
-        for (const auto& [column, text] : cells)
-            table->cellAt(row, column).firstCursorPosition().insertText(text);
+        QStringList texts;
+        for (const auto& [column, cell] : row.cells) texts << cell.text;
+        xml.writeStartElement(kText, QStringLiteral("p"));
+        xml.writeAttribute(kText, QStringLiteral("style-name"), QStringLiteral("Heading"));
+        xml.writeCharacters(texts.join(QStringLiteral("  ")));
+        xml.writeEndElement();
     }
-    QTextDocumentWriter writer(fileName, "ODF");
-    if (!writer.write(&document))
-        throw ReportError(failure(fileName));
+    xml.writeEndDocument();
+    addPackageFiles(zip, QStringLiteral("application/vnd.oasis.opendocument.text"), title, content, pictures);
+    save(fileName, zip.bytes());
+}
+
+void TableExport::writeRtf(const PreparedReport& report, const QString& fileName, const QString& title) {
+    const std::vector<int> columns = recordColumns(report);
+    const auto escaped = [](const QString& text) {
+        QByteArray out;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+                out += '\\' + QByteArray(1, char(c.unicode()));
+            else if (c.unicode() < 128)
+                out += char(c.unicode());
+            else
+                out += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+        }
+        return out;
+    };
+    constexpr double kTwipsPerMm = 1440 / 25.4;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}{\\info{\\title " +
+                     escaped(title) + "}}\\paperw11906\\paperh16838\\margl850\\margr680\\fs19\n";
+    for (const GridRow& row : grid(report, columns)) {
+        if (!row.record && !row.titles) {
+            QStringList texts;
+            for (const auto& [column, cell] : row.cells) texts << cell.text;
+            rtf += "\\pard\\sb60{\\b " + escaped(texts.join(QStringLiteral("  "))) + "}\\par\n";
+            continue;
+        }
+        rtf += "\\trowd\\trgaph60";
+        if (row.titles)
+            rtf += "\\trhdr";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const double right = c + 1 < columns.size() ? columns[c + 1] : columns[c] + 30;
+            rtf += "\\cellx" + QByteArray::number(qRound((right - columns.front()) * kTwipsPerMm));
+        }
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const auto it = row.cells.find(c);
+            rtf += "\\pard\\intbl";
+            if (it != row.cells.end() && it->second.number.isValid())
+                rtf += "\\qr";
+            rtf += row.titles ? "{\\b " : "{";
+            if (it != row.cells.end())
+                rtf += escaped(it->second.text);
+            rtf += "}\\cell";
+        }
+        rtf += "\\row\n";
+    }
+    rtf += "\\pard\\par}\n";
+    save(fileName, rtf);
 }

@@ -4,12 +4,16 @@
 
 struct PreparedReport;
 
-// The prepared report as a table: a workbook (XLSX) with one row per data record and the
-// columns of the record's texts by their position, headings bold, widths fitted; or a text
-// document (ODT) with the headings as paragraphs and the records as tables.
+// The prepared report as a table: one row per line of texts, the columns of the records' texts
+// by their position, headings bold. Texts that show one number are numbers, with the format they
+// are shown in. Spreadsheets: a workbook (XLSX) or an OpenDocument spreadsheet (ODS). Text
+// documents: OpenDocument text (ODT, pictures as PNG) or RTF, with the headings as paragraphs and
+// the records as tables under their column titles.
 class TableExport {
   public:
-    // Both throw ReportError naming the file when it cannot be written.
+    // Each throws ReportError naming the file when it cannot be written.
     static void writeXlsx(const PreparedReport& report, const QString& fileName, const QString& sheetName);
+    static void writeOds(const PreparedReport& report, const QString& fileName, const QString& sheetName);
     static void writeOdt(const PreparedReport& report, const QString& fileName, const QString& title);
+    static void writeRtf(const PreparedReport& report, const QString& fileName, const QString& title);
 };

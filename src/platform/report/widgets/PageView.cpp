@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QtMath>
 
 namespace {
 constexpr int kGap = 12;
@@ -53,6 +54,15 @@ double PageView::fitPageZoom() const {
     const double perMm = logicalDpiX() / 25.4;
     return std::min(fitWidthZoom(),
                     (viewport()->height() - 2 * kGap) / (m_report.pages.front().size.height() * perMm));
+}
+
+QSize PageView::sizeFor(double zoom) const {
+    QSizeF largest;
+    for (const PreparedPage& p : m_report.pages) largest = largest.expandedTo(p.size);
+    const QSizeF pixels = largest * (zoom * logicalDpiX() / 25.4);
+    const int frame = 2 * frameWidth();
+    return QSize(qCeil(pixels.width()) + 2 * kGap + frame + verticalScrollBar()->sizeHint().width(),
+                 qCeil(pixels.height()) + 2 * kGap + frame);
 }
 
 int PageView::currentPage() const {

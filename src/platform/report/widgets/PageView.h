@@ -16,6 +16,8 @@ class PageView : public QAbstractScrollArea {
     // The zoom at which a page fills the width, or the whole page, of the view.
     double fitWidthZoom() const;
     double fitPageZoom() const;
+    // The room the view needs to show the widest page whole at `zoom`, scroll bar included.
+    QSize sizeFor(double zoom) const;
     int currentPage() const;
     // Scrolls so that `topMm` of the page is at the top of the view.
     void showPage(int page, double topMm = 0);

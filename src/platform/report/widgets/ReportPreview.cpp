@@ -2,87 +2,130 @@
 
 #include "PageView.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportModel.h"
 #include "platform/report/TableExport.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 constexpr int kPageRole = Qt::UserRole;
 constexpr int kTopRole = Qt::UserRole + 1;
+const QString kPreparedFilter = QStringLiteral("Gespeicherter Bericht (*.kwbericht)");
 
 }  // namespace
 
 ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(parent), m_engine(engine) {
-    setWindowTitle(QStringLiteral("Vorschau – %1").arg(QFileInfo(engine.fileName()).completeBaseName()));
+    setWindowTitle(QStringLiteral("Vorschau – %1").arg(baseName()));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setModal(true);
-    resize(1000, 800);
 
-    auto* toolbar = new QToolBar(this);
-    // Buttons with an icon show only the icon, with the text as tool tip; the others their text.
-    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QStyle* s = style();
-    toolbar->addAction(QStringLiteral("Drucken..."), this, &ReportPreview::print)
+    // Two rows, so that every button stays visible in a window as narrow as a small screen.
+    QToolBar* file = addToolBar();
+    file->addAction(QStringLiteral("Drucken..."), this, &ReportPreview::print)
         ->setShortcut(QKeySequence::Print);
-    toolbar->addAction(QStringLiteral("PDF..."), this, &ReportPreview::exportPdf);
-    toolbar->addAction(QStringLiteral("Bild..."), this, &ReportPreview::exportImage);
-    toolbar->addAction(QStringLiteral("Tabelle..."), this, &ReportPreview::exportTable);
-    toolbar->addAction(QStringLiteral("Textdokument..."), this, &ReportPreview::exportTextDocument);
-    toolbar->addSeparator();
+    file->addAction(QStringLiteral("Seite einrichten..."), this, &ReportPreview::pageSetup);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Öffnen..."), this, &ReportPreview::openPrepared)
+        ->setShortcut(QKeySequence::Open);
+    file->addAction(QStringLiteral("Speichern..."), this, &ReportPreview::savePrepared)
+        ->setShortcut(QKeySequence::Save);
+    auto* exports = new QMenu(this);
+    exports->addAction(QStringLiteral("PDF-Datei..."), this, &ReportPreview::exportPdf);
+    exports->addAction(QStringLiteral("Excel-Arbeitsmappe (XLSX)..."), this, &ReportPreview::exportTable);
+    exports->addAction(QStringLiteral("OpenDocument-Tabelle (ODS)..."), this,
+                       &ReportPreview::exportSpreadsheet);
+    exports->addAction(QStringLiteral("OpenDocument-Text (ODT)..."), this,
+                       &ReportPreview::exportTextDocument);
+    exports->addAction(QStringLiteral("RTF-Dokument..."), this, &ReportPreview::exportRtf);
+    exports->addAction(QStringLiteral("Bild (JPEG, PNG)..."), this, &ReportPreview::exportImage);
+    QAction* exportAction = file->addAction(QStringLiteral("Exportieren"));
+    exportAction->setMenu(exports);
+    if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(exportAction)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    QAction* quick = file->addAction(QStringLiteral("PDF"), this, [this] {
+        const QString pdf = quickExportPdf();
+        if (!pdf.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+    });
+    quick->setToolTip(QStringLiteral("Als PDF-Datei im Programmordner speichern und öffnen"));
+    file->addSeparator();
+    QAction* edit = file->addAction(QStringLiteral("Bearbeiten"));
+    edit->setEnabled(false);
+    edit->setToolTip(
+        QStringLiteral("Die Vorlage im Berichtsdesigner bearbeiten – in dieser Version noch nicht "
+                       "verfügbar"));
+    file->addSeparator();
+    file->addAction(QStringLiteral("Schließen"), this, &QDialog::accept);
 
+    QToolBar* view = addToolBar();
+    // The page buttons show their icons only; the others have none and show their text.
+    view->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QAction* outlineToggle = view->addAction(QStringLiteral("Gliederung"));
+    outlineToggle->setCheckable(true);
+    view->addSeparator();
     m_zoom = new QComboBox(this);
     m_zoom->setEditable(true);
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
-    for (int percent : {50, 75, 100, 150, 200, 250, 300, 400})
+    // Typing "25" means 25 %, not the "250 %" a completer would make of it.
+    m_zoom->setCompleter(nullptr);
+    for (int percent : {25, 50, 75, 100, 150, 200, 250, 300, 400})
         m_zoom->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
     m_zoom->addItem(QStringLiteral("Seitenbreite"), -1.0);
     m_zoom->addItem(QStringLiteral("Ganze Seite"), -2.0);
-    toolbar->addAction(QStringLiteral("–"), this, [this] { setZoom(m_view->zoom() / 1.25); })
+    view->addAction(QStringLiteral("–"), this, [this] { setZoom(m_view->zoom() / 1.25); })
         ->setShortcut(QKeySequence::ZoomOut);
-    toolbar->addWidget(m_zoom);
-    toolbar->addAction(QStringLiteral("+"), this, [this] { setZoom(m_view->zoom() * 1.25); })
+    view->addWidget(m_zoom);
+    view->addAction(QStringLiteral("+"), this, [this] { setZoom(m_view->zoom() * 1.25); })
         ->setShortcut(QKeySequence::ZoomIn);
-    toolbar->addSeparator();
+    view->addSeparator();
 
+    QStyle* s = style();
     const auto pages = [this] { return int(m_engine.prepared().pages.size()); };
-    toolbar->addAction(s->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("Erste Seite"), this,
-                       [this] { m_view->showPage(0); });
-    toolbar
-        ->addAction(s->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Vorige Seite"), this,
+    view->addAction(s->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("Erste Seite"), this,
+                    [this] { m_view->showPage(0); });
+    view->addAction(s->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Vorige Seite"), this,
                     [this] { m_view->showPage(m_view->currentPage() - 1); })
         ->setShortcut(Qt::Key_PageUp);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setContentsMargins(6, 0, 6, 0);
-    toolbar->addWidget(m_pageLabel);
-    toolbar
-        ->addAction(s->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Nächste Seite"), this,
+    view->addWidget(m_pageLabel);
+    view->addAction(s->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Nächste Seite"), this,
                     [this] { m_view->showPage(m_view->currentPage() + 1); })
         ->setShortcut(Qt::Key_PageDown);
-    toolbar->addAction(s->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Letzte Seite"), this,
-                       [this, pages] { m_view->showPage(pages() - 1); });
-    toolbar->addSeparator();
+    view->addAction(s->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Letzte Seite"), this,
+                    [this, pages] { m_view->showPage(pages() - 1); });
+    view->addSeparator();
 
     m_find = new QLineEdit(this);
     m_find->setPlaceholderText(QStringLiteral("Suchen"));
     m_find->setClearButtonEnabled(true);
-    m_find->setMaximumWidth(180);
-    toolbar->addWidget(m_find);
+    m_find->setMaximumWidth(150);
+    view->addWidget(m_find);
     const auto find = [this] {
         if (!m_find->text().isEmpty() && !findNext(m_find->text()))
             Dialogs::information(this,
@@ -94,21 +137,16 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
         m_foundItem = -1;
         m_view->highlight(-1, QRectF());
     });
-    toolbar->addAction(QStringLiteral("Weitersuchen"), this, find)->setShortcut(QKeySequence::FindNext);
+    view->addAction(QStringLiteral("Weitersuchen"), this, find)->setShortcut(QKeySequence::FindNext);
     auto* findShortcut = new QAction(this);
     findShortcut->setShortcut(QKeySequence::Find);
     connect(findShortcut, &QAction::triggered, m_find, qOverload<>(&QWidget::setFocus));
     addAction(findShortcut);
-    toolbar->addSeparator();
-    QAction* outlineToggle = toolbar->addAction(QStringLiteral("Gliederung"));
-    outlineToggle->setCheckable(true);
-    toolbar->addSeparator();
-    toolbar->addAction(QStringLiteral("Schließen"), this, &QDialog::accept);
 
     m_outline = new QTreeWidget(this);
     m_outline->setHeaderHidden(true);
     m_outline->setColumnCount(1);
-    addOutline(engine.prepared().outline, nullptr);
+    fillOutline();
     connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         m_view->showPage(item->data(0, kPageRole).toInt(), item->data(0, kTopRole).toDouble());
     });
@@ -120,7 +158,6 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     m_splitter->addWidget(m_outline);
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({engine.outlineWidth(), width() - engine.outlineWidth()});
     m_outline->setVisible(engine.outlineVisible());
     outlineToggle->setChecked(engine.outlineVisible());
     connect(outlineToggle, &QAction::toggled, m_outline, &QWidget::setVisible);
@@ -128,7 +165,7 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(toolbar);
+    for (QToolBar* toolBar : m_toolBars) layout->addWidget(toolBar);
     layout->addWidget(m_splitter, 1);
 
     connect(m_zoom, &QComboBox::activated, this, [this](int index) {
@@ -140,8 +177,69 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
         const double percent = m_zoom->currentText().remove(QLatin1Char('%')).trimmed().toDouble(&ok);
         setZoom(ok && percent > 0 ? percent / 100.0 : m_view->zoom());
     });
-    setZoom(engine.previewZoom());
+    fitToScreen();
     updatePageLabel(0);
+}
+
+QToolBar* ReportPreview::addToolBar() {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBars << toolBar;
+    return toolBar;
+}
+
+QString ReportPreview::baseName() const {
+    return QFileInfo(m_engine.fileName()).completeBaseName();
+}
+
+// The outline as wide as its widest entry needs, unless the print action set a width; the page
+// at the report's zoom beside it, or at the zoom of the page width when the screen is smaller.
+void ReportPreview::fitToScreen() {
+    int outlineWidth = m_engine.outlineWidth();
+    if (outlineWidth <= 0) {
+        int widest = 0;
+        const QFontMetrics metrics(m_outline->font());
+        const std::function<void(QTreeWidgetItem*, int)> measure = [&](QTreeWidgetItem* item, int depth) {
+            widest =
+                std::max(widest, metrics.horizontalAdvance(item->text(0)) + depth * m_outline->indentation());
+            for (int i = 0; i < item->childCount(); ++i) measure(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < m_outline->topLevelItemCount(); ++i) measure(m_outline->topLevelItem(i), 1);
+        outlineWidth = std::min(widest + 2 * m_outline->frameWidth() + 16, 360);
+    }
+    const int besideView = m_outline->isVisibleTo(this) ? outlineWidth + m_splitter->handleWidth() : 0;
+    int toolBarsWidth = 0, toolBarsHeight = 0;
+    for (QToolBar* toolBar : m_toolBars) {
+        toolBarsWidth = std::max(toolBarsWidth, toolBar->sizeHint().width());
+        toolBarsHeight += toolBar->sizeHint().height();
+    }
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    // Room for the window's frame and title.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    // A few pixels to spare, so that no horizontal scroll bar appears for rounding.
+    const double zoom = std::max(0.1, fittingZoom(m_engine.previewZoom(), room.width() - besideView - 8));
+    const QSize pages = m_view->sizeFor(zoom);
+    resize(std::min(room.width(), std::max(toolBarsWidth, pages.width() + besideView)),
+           std::min(room.height(), pages.height() + toolBarsHeight));
+    m_splitter->setSizes({outlineWidth, width() - outlineWidth - m_splitter->handleWidth()});
+    setZoom(zoom);
+}
+
+void ReportPreview::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Laid out now: the page width must fit the view as it really is.
+    if (!m_shown && m_view->fitWidthZoom() < m_view->zoom())
+        setZoom(m_view->fitWidthZoom());
+    m_shown = true;
+}
+
+double ReportPreview::fittingZoom(double zoom, int width) const {
+    // The view's width grows in step with the zoom.
+    const int fixed = m_view->sizeFor(0).width();
+    const double perZoom = m_view->sizeFor(1).width() - fixed;
+    if (perZoom <= 0 || fixed + perZoom * zoom <= width)
+        return zoom;
+    return (width - fixed) / perZoom;
 }
 
 void ReportPreview::setZoom(double zoom) {
@@ -154,10 +252,16 @@ void ReportPreview::updatePageLabel(int page) {
     m_pageLabel->setText(QStringLiteral("Seite %1 von %2").arg(count ? page + 1 : 0).arg(count));
 }
 
+void ReportPreview::fillOutline() {
+    m_outline->clear();
+    addOutline(m_engine.prepared().outline, nullptr);
+}
+
 void ReportPreview::addOutline(const std::vector<OutlineEntry>& entries, QTreeWidgetItem* parent) {
     for (const OutlineEntry& entry : entries) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_outline);
         item->setText(0, entry.title);
+        item->setToolTip(0, entry.title);
         item->setData(0, kPageRole, entry.page);
         item->setData(0, kTopRole, entry.top);
         addOutline(entry.children, item);
@@ -188,40 +292,104 @@ bool ReportPreview::findNext(const QString& text) {
 }
 
 void ReportPreview::print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(baseName());
+    printTo(printer);
+}
+
+bool ReportPreview::printTo(QPrinter& printer) {
     const auto& pages = m_engine.prepared().pages;
     if (pages.empty())
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QFileInfo(m_engine.fileName()).completeBaseName());
+        return false;
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(pages.front().size, QPageSize::Millimeter));
+    printer.setPageLayout(m_pageSetup ? *m_pageSetup : PagePainter::pageLayout(pages.front().size));
     if (m_engine.showPrintDialog() && !Dialogs::print(this, printer, int(pages.size())))
-        return;
+        return false;
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last =
         printer.toPage() > 0 ? std::min(printer.toPage(), int(pages.size())) - 1 : int(pages.size()) - 1;
+    if (!m_pageSetup)
+        printer.setPageLayout(PagePainter::pageLayout(pages[first].size));
     QPainter painter;
     if (!painter.begin(&printer)) {
         Dialogs::error(this, QStringLiteral("Der Drucker kann nicht angesprochen werden."));
-        return;
+        return false;
     }
-    const double pixelsPerMm = printer.resolution() / 25.4;
     for (int i = first; i <= last; ++i) {
-        if (i > first)
+        if (i > first) {
+            // A report of portrait and landscape pages turns the paper between them.
+            if (!m_pageSetup && pages[i].size != pages[i - 1].size)
+                printer.setPageLayout(PagePainter::pageLayout(pages[i].size));
             printer.newPage();
-        PagePainter::paint(painter, pages[i], pixelsPerMm);
+        }
+        // A page larger than the paper chosen is made smaller to fit, never cut.
+        const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        const double scale =
+            std::min({1.0, paper.width() / pages[i].size.width(), paper.height() / pages[i].size.height()});
+        PagePainter::paint(painter, pages[i], printer.resolution() / 25.4 * scale);
     }
     painter.end();
+    return true;
+}
+
+void ReportPreview::pageSetup() {
+    QPrinter printer(QPrinter::HighResolution);
+    const auto& pages = m_engine.prepared().pages;
+    printer.setPageLayout(
+        m_pageSetup ? *m_pageSetup
+                    : PagePainter::pageLayout(pages.empty() ? QSizeF(210, 297) : pages.front().size));
+    if (Dialogs::pageSetup(this, printer))
+        m_pageSetup = printer.pageLayout();
+}
+
+QString ReportPreview::askFile(const QString& caption, const QString& suffix, const QString& filter) {
+    QString file = Dialogs::saveFileName(this, caption, baseName() + suffix, filter);
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += suffix;
+    return file;
+}
+
+void ReportPreview::openPrepared() {
+    const QString file = Dialogs::openFileName(this, QStringLiteral("Gespeicherten Bericht öffnen"),
+                                               QString(), kPreparedFilter);
+    if (file.isEmpty())
+        return;
+    try {
+        m_engine.loadPrepared(file);
+    } catch (const ReportError& e) {
+        Dialogs::error(this, e.text());
+        return;
+    }
+    fillOutline();
+    m_foundPage = 0;
+    m_foundItem = -1;
+    m_view->highlight(-1, QRectF());
+    setZoom(m_view->zoom());
+    m_view->showPage(0);
+    updatePageLabel(0);
+}
+
+void ReportPreview::savePrepared() {
+    const QString file =
+        askFile(QStringLiteral("Bericht speichern"), QStringLiteral(".kwbericht"), kPreparedFilter);
+    if (file.isEmpty())
+        return;
+    try {
+        m_engine.savePrepared(file);
+    } catch (const ReportError& e) {
+        Dialogs::error(this, e.text());
+    }
 }
 
 void ReportPreview::exportPdf() {
-    const QString suggested = QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".pdf");
-    const QString file = Dialogs::saveFileName(this, QStringLiteral("Als PDF exportieren"), suggested,
-                                               QStringLiteral("PDF-Datei (*.pdf)"));
+    const QString file = askFile(QStringLiteral("Als PDF exportieren"), QStringLiteral(".pdf"),
+                                 QStringLiteral("PDF-Datei (*.pdf)"));
     if (file.isEmpty())
         return;
     PdfExportOptions options = m_engine.pdfExport();
     options.fileName = file;
+    if (options.title.isEmpty() && m_engine.report())
+        options.title = m_engine.report()->title();
     try {
         PdfExport::write(m_engine.prepared(), options);
     } catch (const ReportError& e) {
@@ -229,10 +397,24 @@ void ReportPreview::exportPdf() {
     }
 }
 
+QString ReportPreview::quickExportPdf() {
+    PdfExportOptions options = m_engine.pdfExport();
+    options.fileName = QDir(m_engine.programFolder()).filePath(baseName() + QStringLiteral(".pdf"));
+    if (options.title.isEmpty() && m_engine.report())
+        options.title = m_engine.report()->title();
+    try {
+        PdfExport::write(m_engine.prepared(), options);
+    } catch (const ReportError& e) {
+        Dialogs::error(this, e.text());
+        return QString();
+    }
+    return options.fileName;
+}
+
 void ReportPreview::exportImage() {
-    const QString suggested = QFileInfo(m_engine.fileName()).completeBaseName() + QStringLiteral(".png");
     QString filter;
-    QString file = Dialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"), suggested,
+    QString file = Dialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"),
+                                         baseName() + QStringLiteral(".png"),
                                          QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
     if (file.isEmpty())
         return;
@@ -270,30 +452,34 @@ QStringList ReportPreview::writeImages(const QString& fileName, const char* form
     return written;
 }
 
-void ReportPreview::exportTable() {
-    const QString name = QFileInfo(m_engine.fileName()).completeBaseName();
-    const QString file =
-        Dialogs::saveFileName(this, QStringLiteral("Als Tabelle exportieren"), name + QStringLiteral(".xlsx"),
-                              QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+void ReportPreview::exportWith(void (*write)(const PreparedReport&, const QString&, const QString&),
+                               const QString& caption, const QString& suffix, const QString& filter) {
+    const QString file = askFile(caption, suffix, filter);
     if (file.isEmpty())
         return;
     try {
-        TableExport::writeXlsx(m_engine.prepared(), file, name);
+        write(m_engine.prepared(), file, baseName());
     } catch (const ReportError& e) {
         Dialogs::error(this, e.text());
     }
 }
 
+void ReportPreview::exportTable() {
+    exportWith(&TableExport::writeXlsx, QStringLiteral("Als Excel-Arbeitsmappe exportieren"),
+               QStringLiteral(".xlsx"), QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+}
+
+void ReportPreview::exportSpreadsheet() {
+    exportWith(&TableExport::writeOds, QStringLiteral("Als OpenDocument-Tabelle exportieren"),
+               QStringLiteral(".ods"), QStringLiteral("OpenDocument-Tabelle (*.ods)"));
+}
+
 void ReportPreview::exportTextDocument() {
-    const QString name = QFileInfo(m_engine.fileName()).completeBaseName();
-    const QString file =
-        Dialogs::saveFileName(this, QStringLiteral("Als Textdokument exportieren"),
-                              name + QStringLiteral(".odt"), QStringLiteral("OpenDocument-Text (*.odt)"));
-    if (file.isEmpty())
-        return;
-    try {
-        TableExport::writeOdt(m_engine.prepared(), file, name);
-    } catch (const ReportError& e) {
-        Dialogs::error(this, e.text());
-    }
+    exportWith(&TableExport::writeOdt, QStringLiteral("Als OpenDocument-Text exportieren"),
+               QStringLiteral(".odt"), QStringLiteral("OpenDocument-Text (*.odt)"));
+}
+
+void ReportPreview::exportRtf() {
+    exportWith(&TableExport::writeRtf, QStringLiteral("Als RTF-Dokument exportieren"), QStringLiteral(".rtf"),
+               QStringLiteral("RTF-Dokument (*.rtf)"));
 }
