@@ -2,6 +2,7 @@
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
+#include "platform/report/ReportModel.h"
 
 
 namespace {
@@ -238,6 +239,42 @@ TEST_F(LayoutTest, FaultsInTheTemplateReachTheUserWithTheirCause) {
             EXPECT_TRUE(e.text().startsWith(QLatin1String("t.fr3: "))) << "names the template";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A text that grows pushes down what lies below it, and a cell reaching the band's bottom
+// stretches to the row's new height; a text that may not grow shrinks, then ends in "…".
+TEST_F(LayoutTest, GrowingTextPushesDownAndStretchesItsRow) {
+    addRows(1, 1, QStringLiteral("Ein sehr langer Name, der in einer schmalen Spalte über mehrere Zeilen läuft"));
+    const PreparedReport report =
+        run(QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"12\">"
+                           "<text width=\"30\" height=\"5\" wordWrap=\"true\" canGrow=\"true\" text=\"[Z.Text]\"/>"
+                           "<text left=\"30\" width=\"20\" height=\"12\" text=\"[Z.Betrag]\"/>"
+                           "<text top=\"6\" width=\"30\" height=\"5\" text=\"darunter\"/>"
+                           "<text left=\"50\" width=\"15\" height=\"5\" overflow=\"Shrink\" text=\"[Z.Text]\"/>"
+                           "</band>"));
+    const auto find = [&report](const QString& start) {
+        for (const PagePrimitive& item : report.pages.front().items)
+            if (item.kind == PagePrimitive::Text && item.text.startsWith(start) &&
+                !item.text.endsWith(QStringLiteral("…")))
+                return item;
+        return PagePrimitive();
+    };
+    const PagePrimitive grown = find(QStringLiteral("Ein sehr langer Name, der in einer schmalen Spalte"));
+    const PagePrimitive below = find(QStringLiteral("darunter"));
+    const PagePrimitive amount = find(QStringLiteral("1,5"));
+    PagePrimitive shrunk;
+    for (const PagePrimitive& item : report.pages.front().items)
+        if (item.text.endsWith(QStringLiteral("…")))
+            shrunk = item;
+    ASSERT_GT(grown.rect.height(), 10);
+    EXPECT_NEAR(below.rect.top() - grown.rect.top(), 6 + grown.rect.height() - 5, 1e-6);
+    EXPECT_NEAR(amount.rect.bottom(), below.rect.bottom(), 1e-6);
+    EXPECT_TRUE(shrunk.text.startsWith(QStringLiteral("Ein "))) << shrunk.text.toStdString();
+    EXPECT_NEAR(shrunk.font.pixelSize(), TextObject::kMinFontSize * 25.4 / 72 * kUnitsPerMm, 1.5);
 }
 
 }  // namespace

@@ -201,6 +201,11 @@ TEST_F(TemplatesTest, PerClubListsCountTheirOwnPages) {
         SCOPED_TRACE(file);
         const PreparedReport& report =
             run(engine, QString::fromUtf8(file), {{QStringLiteral("Veranstaltung_id"), big.eventId}});
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
+            engine.pdfExport().fileName =
+                QDir(keep).filePath(QStringLiteral("gross-%1.pdf").arg(QString::fromUtf8(file)));
+            engine.exportPdf();
+        }
         ASSERT_EQ(report.outline.size(), 12u) << "eleven clubs and the dancers without one";
         EXPECT_EQ(report.outline.back().title, QStringLiteral("ohne Verein"));
         int expected = 1, longest = 0;
