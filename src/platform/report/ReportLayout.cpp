@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 #include <map>
 
@@ -176,6 +177,10 @@ class Layout : public ExpressionContext {
             state.query = std::make_unique<Query>(*m_in.database);
         Query& query = *state.query;
         query.setSql(state.def->sql());
+        // A report variable that the caller did not pass reads as NULL.
+        static const QRegularExpression parameterRe(QStringLiteral(":([A-Za-z_]\\w*)"));
+        for (auto it = parameterRe.globalMatch(state.def->sql()); it.hasNext();)
+            query.setParam(it.next().captured(1), QVariant());
         for (auto it = m_in.variables.begin(); it != m_in.variables.end(); ++it)
             query.setParam(it.key(), it.value());
         if (!state.def->master().isEmpty()) {

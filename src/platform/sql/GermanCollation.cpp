@@ -115,7 +115,19 @@ int compareCodePoints(const CodePoints& a, const CodePoints& b) {
     });
 }
 
+char lowerAscii(unsigned char c) {
+    return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
 int collate(void*, int aLength, const void* aText, int bLength, const void* bText) {
+    // Most names differ early in plain ASCII letters: the first level decides there at once.
+    const auto* x = static_cast<const unsigned char*>(aText);
+    const auto* y = static_cast<const unsigned char*>(bText);
+    for (int i = 0; i < aLength && i < bLength && x[i] < 0x80 && y[i] < 0x80; ++i) {
+        const char p = lowerAscii(x[i]), q = lowerAscii(y[i]);
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
     CodePoints a, b;
     decodeUtf8(static_cast<const unsigned char*>(aText), aLength, a);
     decodeUtf8(static_cast<const unsigned char*>(bText), bLength, b);

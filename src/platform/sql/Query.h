@@ -6,6 +6,8 @@
 
 class Database;
 
+// TODO: open() holds every result row; an unfiltered person search over 200,000 persons should read
+// its rows on demand (goal: under 100 ms and 20 MB), with benchmarks in bench/ on a generated history.
 // SQL with named parameters (":Gruppe_id"). open() runs a select and holds its result rows;
 // execSql() runs the text as a script of statements closed by ";", all of them or none.
 class Query : public Cursor {
