@@ -5,6 +5,7 @@
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
+#include "ui/ImageButton.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,17 +21,6 @@
 #include <random>
 
 namespace {
-
-QToolButton* imageButton(QWidget* parent, const char* name, const char* icon, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(IconCollection::icon(QLatin1String(icon)));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(hint);
-    return button;
-}
 
 // A start number as typed: digits only, a whole number the column can hold; -1 otherwise.
 int enteredNumber(const QString& text) {
@@ -62,13 +52,14 @@ Tfrm_Nummern::Tfrm_Nummern(Tdm& dm, int gruppeId, QWidget* parent)
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
-    QToolButton* draw = imageButton(this, "sbtn_Auslosen", "Generate", QStringLiteral("Nummern auslosen"));
+    QToolButton* draw =
+        imageButton(this, "sbtn_Auslosen", "Generate", QStringLiteral("Nummern auslosen"), 24);
     QToolButton* closeUp =
-        imageButton(this, "sbtn_Nachruecken", "Numbers", QStringLiteral("Nachrücken nach Lücke"));
+        imageButton(this, "sbtn_Nachruecken", "Numbers", QStringLiteral("Nachrücken nach Lücke"), 24);
     QToolButton* front =
-        imageButton(this, "sbtn_ErsteStelle", "Up", QStringLiteral("Teilnehmer an erste Stelle"));
+        imageButton(this, "sbtn_ErsteStelle", "Up", QStringLiteral("Teilnehmer an erste Stelle"), 24);
     QToolButton* remove =
-        imageButton(this, "sbtn_Entfernen", "delete", QStringLiteral("alle Nummern wieder entfernen"));
+        imageButton(this, "sbtn_Entfernen", "delete", QStringLiteral("alle Nummern wieder entfernen"), 24);
     for (QToolButton* b : {draw, closeUp, front, remove}) bar->addWidget(b);
     bar->addStretch(1);
     root->addLayout(bar);

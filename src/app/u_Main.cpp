@@ -24,6 +24,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
 #include "ui/IconCollection.h"
+#include "ui/ImageButton.h"
 #include "ui/PanelList.h"
 #include "ui/Themes.h"
 
@@ -50,18 +51,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Kranzlwett");
-
-QToolButton* imageButton(QWidget* parent, const QString& name, const QString& icon, const QString& hint,
-                         int size) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(IconCollection::icon(icon));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(hint);
-    return button;
-}
 
 // Round of the toolkit: to the nearest integer, halves to the even neighbour.
 int roundHalfEven(double value) {

@@ -1,5 +1,7 @@
 #include "EntryParts.h"
 
+#include "MarkEdit.h"
+
 #include "data/u_dm.h"
 #include "ui/IconCollection.h"
 
@@ -61,4 +63,23 @@ bool EntryKeys::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+MarkEdit* entryMarkEdit(QWidget* parent) {
+    auto* edit = new MarkEdit(parent);
+    edit->setObjectName(QStringLiteral("e_Wertung"));
+    QFont font = edit->font();
+    font.setPointSizeF(font.pointSizeF() * 2.5);
+    font.setBold(true);
+    edit->setFont(font);
+    edit->setFixedWidth(160);
+    return edit;
+}
+
+QPushButton* entryOkButton(QWidget* parent) {
+    QPushButton* button = entryButton(parent, "BitBtn1", QStringLiteral("OK"), "OK",
+                                      QStringLiteral("Speichern und weiter (Eingabe)"));
+    button->setDefault(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 
+class MarkEdit;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -21,6 +22,10 @@ QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold);
 // that Enter always means OK.
 QPushButton* entryButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
                          const QString& hint);
+// The mark edit "e_Wertung" of both entry windows, in large bold figures.
+MarkEdit* entryMarkEdit(QWidget* parent);
+// The default button "BitBtn1" of both entry windows: stores and moves on.
+QPushButton* entryOkButton(QWidget* parent);
 
 // Sees the keys of a window before its controls do: "*" runs the window's entry command, a digit
 // or a comma only beeps (marks are typed in the entry window, not here).

@@ -34,17 +34,8 @@ Tfrm_RitternEdit::Tfrm_RitternEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(par
     }
     lbl_Teilnehmer = entryLabel(this, "lbl_Teilnehmer", 1.8, true);
     lbl_Nr = entryLabel(this, "lbl_Nr", 1.8, false);
-    e_Wertung = new MarkEdit(this);
-    e_Wertung->setObjectName(QStringLiteral("e_Wertung"));
-    QFont markFont = e_Wertung->font();
-    markFont.setPointSizeF(markFont.pointSizeF() * 2.5);
-    markFont.setBold(true);
-    e_Wertung->setFont(markFont);
-    e_Wertung->setFixedWidth(160);
-    BitBtn1 = entryButton(this, "BitBtn1", QStringLiteral("OK"), "OK",
-                          QStringLiteral("Speichern und weiter (Eingabe)"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setFocusPolicy(Qt::StrongFocus);
+    e_Wertung = entryMarkEdit(this);
+    BitBtn1 = entryOkButton(this);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_RitternEdit::storeAndNext);
 
     auto* mark = new QHBoxLayout;

@@ -163,6 +163,8 @@ void Tfrm_RitternGruppe::runTieBreaks(Tdm& dm, ReportRunner& report, int groupId
             Dialogs::information(
                 parent, QStringLiteral("In der Gruppe \"%1\" muss nicht gerittert werden.").arg(name));
         }
+        if (!analysis.places.empty())
+            dm.backupAfterChange();  // the state before the dance-offs can always be gone back to
         for (int place : analysis.places) {
             {
                 Tfrm_RitternGruppe frm(dm, report, parent);

@@ -28,18 +28,9 @@ Tfrm_WertungEdit::Tfrm_WertungEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(par
     Panel1->setContentsMargins(8, 6, 8, 6);
     lbl_Teilnehmer = entryLabel(this, "lbl_Teilnehmer", 1.8, true);
     lbl_Nr = entryLabel(this, "lbl_Nr", 1.8, false);
-    e_Wertung = new MarkEdit(this);
-    e_Wertung->setObjectName(QStringLiteral("e_Wertung"));
-    QFont markFont = e_Wertung->font();
-    markFont.setPointSizeF(markFont.pointSizeF() * 2.5);
-    markFont.setBold(true);
-    e_Wertung->setFont(markFont);
-    e_Wertung->setFixedWidth(160);
+    e_Wertung = entryMarkEdit(this);
 
-    BitBtn1 = entryButton(this, "BitBtn1", QStringLiteral("OK"), "OK",
-                          QStringLiteral("Speichern und weiter (Eingabe)"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setFocusPolicy(Qt::StrongFocus);
+    BitBtn1 = entryOkButton(this);
     bbtn_Prev = entryButton(this, "bbtn_Prev", QString(), "Previous",
                             QStringLiteral("Voriger Teilnehmer, ohne zu speichern (Pfeil hoch)"));
     bbtn_Next = entryButton(this, "bbtn_Next", QString(), "Next",

@@ -136,6 +136,21 @@ Tfrm_WertungGruppe::Tfrm_WertungGruppe(Tdm& dm, ReportRunner& report, QWidget* p
     root->addLayout(body, 1);
 }
 
+namespace {
+
+// Changes whenever a mark of the group is added, removed or changed, so that an entry run that
+// changed nothing leaves no new backup.
+QVariant marksFingerprint(Tdm& dm, int groupId) {
+    const QVariant value = dm.qry.firstValue(
+        QStringLiteral("select count(*) || '/' || total(Wertung) || '/' || total(Wertung * (id % 1009 + 1)) "
+                       "from Wertung where Teilnehmer_id in (select id from Teilnehmer where Gruppe_id=%1)")
+            .arg(groupId));
+    dm.qry.close();
+    return value;
+}
+
+}  // namespace
+
 void Tfrm_WertungGruppe::enterScores(Tdm& dm, ReportRunner& report, int groupId, QWidget* parent) {
     try {
         if (dm.qry
@@ -147,12 +162,15 @@ void Tfrm_WertungGruppe::enterScores(Tdm& dm, ReportRunner& report, int groupId,
                                           "bevor Wertungen eingegeben werden können."));
             return;
         }
+        const QVariant marksBefore = marksFingerprint(dm, groupId);
         {
             Tfrm_WertungGruppe frm(dm, report, parent);
             frm.iGruppe_id = groupId;
             frm.exec();
         }
         dm.procAuswertung(groupId);
+        if (marksFingerprint(dm, groupId) != marksBefore)
+            dm.backupAfterChange();
     } catch (const SqlError& e) {
         Dialogs::error(parent, e.text());
     }

@@ -6,6 +6,7 @@
 #include "platform/sql/SqlError.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
+#include "ui/ImageButton.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -51,17 +52,6 @@ class Chart3DView : public QWidget {
 namespace {
 
 const QString kPdfName = QStringLiteral("PreisrichterGrafiken.pdf");
-
-QToolButton* imageButton(QWidget* parent, const char* name, const char* icon, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(IconCollection::icon(QLatin1String(icon)));
-    button->setIconSize(QSize(32, 32));
-    button->setToolTip(hint);
-    return button;
-}
 
 QFont pixelFont(int pixels, bool bold) {
     QFont font = QApplication::font();

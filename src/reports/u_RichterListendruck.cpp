@@ -8,6 +8,7 @@
 #include "platform/sql/SqlError.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
+#include "ui/ImageButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,17 +22,6 @@
 namespace {
 
 const QString kPdfName = QStringLiteral("Wertungsliste.pdf");
-
-QToolButton* imageButton(QWidget* parent, const char* name, const char* icon, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(IconCollection::icon(QLatin1String(icon)));
-    button->setIconSize(QSize(32, 32));
-    button->setToolTip(hint);
-    return button;
-}
 
 QLabel* header(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

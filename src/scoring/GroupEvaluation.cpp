@@ -49,6 +49,8 @@ double sumOfMarks(const std::vector<MarkRow>& marks) {
 }  // namespace
 
 void Tdm::procAuswertung(int iGrId) {
+    // A mark that is no number would otherwise surface as a raw engine text naming nobody.
+    checkMarksAreNumbers(iGrId);
     runAsOneUnit(*this, [&] {
         const int judges = funcGetAnzRichter(iGrId);
         const bool sum = sumMethod(*this, iGrId);

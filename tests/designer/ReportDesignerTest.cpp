@@ -278,8 +278,12 @@ TEST_F(ReportDesignerTest, MouseAndKeyboardEditsUndo) {
     const QByteArray original = ReportXml::write(*window->document().report());
     DesignCanvas* canvas = window->canvas();
     auto* band = window->document().report()->items<ReportPage>()[0]->items<ReportBand>()[3];  // master data
-    TextObject* name = qobject_cast<TextObject*>(band->items<ReportObject>()[2]);
-    ASSERT_EQ(name->text(), QStringLiteral("[T.Name]"));
+    TextObject* name = nullptr;
+    for (ReportObject* object : band->items<ReportObject>())
+        if (auto* text = qobject_cast<TextObject*>(object);
+            text && text->text() == QStringLiteral("[T.Name]"))
+            name = text;
+    ASSERT_TRUE(name);
 
     const QPointF origin = canvas->bandOrigin(band);
     const QPoint inside = canvas->toView(origin + QPointF(30, 3)).toPoint();
@@ -383,7 +387,8 @@ TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
                                  [&](QPushButton* b) { return b->text() == text; });
         };
         button(QStringLiteral("Neu"))->click();
-        dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("select Name from Verein"));
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(
+            QStringLiteral("select Bezeichnung as Vereinsname from Verein"));
         button(QStringLiteral("SQL übernehmen"))->click();
         if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
             dialog->grab().save(QDir(keep).filePath(QStringLiteral("designer-data.png")));
@@ -391,10 +396,10 @@ TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
     window->menuAction(QStringLiteral("Data..."))->trigger();
     ReportDataSet* added = window->document().report()->dataSet(QStringLiteral("Daten1"));
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->sql(), QStringLiteral("select Name from Verein"));
+    EXPECT_EQ(added->sql(), QStringLiteral("select Bezeichnung as Vereinsname from Verein"));
     EXPECT_EQ(window->document().report()->elements().indexOf(added), 3) << "behind the other data sets";
     const auto fields = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"))
-                            ->findItems(QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
+                            ->findItems(QStringLiteral("Vereinsname"), Qt::MatchExactly | Qt::MatchRecursive);
     EXPECT_FALSE(fields.isEmpty()) << "the new data set's field in the data tree";
 
     while (window->document().undoStack()->canUndo()) window->document().undoStack()->undo();

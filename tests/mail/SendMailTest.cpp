@@ -159,6 +159,13 @@ TEST_F(SendMailTest, TlsModesReachTheirServers) {
     EXPECT_FALSE(mails[3]["tls"].toBool());
 }
 
+SmtpConnection withLogin(SmtpConnection c) {
+    c.authType = 1;
+    c.user = QLatin1String(SmtpServer::kUser);
+    c.password = QString::fromUtf8(SmtpServer::kPassword);
+    return c;
+}
+
 TEST_F(SendMailTest, TlsFailuresAreRefused) {
     struct Row {
         const char* what;
@@ -170,6 +177,9 @@ TEST_F(SendMailTest, TlsFailuresAreRefused) {
         {"no TLS offered", connection(server->plainPort(), 2, 6, QStringLiteral("localhost")),
          "Der Server bietet kein TLS an."},
         {"STARTTLS required by the server", connection(server->starttlsPort()), "530"},
+        {"a login without TLS offered",
+         withLogin(connection(server->plainPort(), 3, 4, QStringLiteral("localhost"))),
+         "Der Server bietet kein TLS an."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

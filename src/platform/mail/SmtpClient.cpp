@@ -192,18 +192,20 @@ SmtpClient::Result SmtpClient::send(const SmtpConnection& connection, const QStr
         curl_easy_setopt(c, CURLOPT_CAINFO, trustedCertificates().toUtf8().constData());
     if (connection.tlsMethod > 0)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, sslVersion(connection.tlsMethod));
+    const bool login = connection.authType > 0 && !connection.user.isEmpty();
     switch (connection.tlsMode) {
         case 1:
         case 2:
             curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
             break;
         case 3:
-            curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+            // TLS when offered, but a password never goes over a connection without it.
+            curl_easy_setopt(c, CURLOPT_USE_SSL, long(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
             break;
         default:
             break;
     }
-    if (connection.authType > 0 && !connection.user.isEmpty()) {
+    if (login) {
         curl_easy_setopt(c, CURLOPT_USERNAME, connection.user.toUtf8().constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, connection.password.toUtf8().constData());
         curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, connection.authType == 1 ? "AUTH=LOGIN" : "AUTH=*");
