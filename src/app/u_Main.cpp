@@ -100,6 +100,7 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
       m_printActions(std::make_unique<PrintActions>(dm, *frxReport1)) {
     // The main window keeps its placement directly under the organisation: no FormCreate() here.
     setObjectName(QStringLiteral("frm_Main"));
+    frxReport1->setTemplateEditor([this](const QString& file) { showReportDesigner(file); });
     setWindowFlags(Qt::Window);
     setWindowTitle(kCaption);
     setWindowIcon(IconCollection::icon(QStringLiteral("Start128")));
@@ -362,10 +363,12 @@ void Tfrm_Main::applyStyle(const QString& name) {
     sStyle = name;
 }
 
-void Tfrm_Main::showReportDesigner() {
+void Tfrm_Main::showReportDesigner(const QString& file) {
     if (!frm_ReportDesigner)
         frm_ReportDesigner = std::make_unique<Tfrm_ReportDesigner>(Tfrm_ReportDesigner::Variant::MainProgram,
                                                                    m_dm.Db, m_dm.programFolder(), this);
+    if (!file.isEmpty() && !frm_ReportDesigner->openTemplate(file))
+        return;
     frm_ReportDesigner->exec();
 }
 

@@ -59,7 +59,7 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procScoreEntry();
     void procTieBreak();
     // act_Report (Ctrl+Alt+R): the report designer, modal.
-    void showReportDesigner();
+    void showReportDesigner(const QString& file = QString());
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }

@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 
 #include <QAbstractPrintDialog>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -69,6 +70,28 @@ TEST_F(ReportPreviewTest, OpensWithThePageWidthAndEveryButtonInView) {
     ReportPreview hidden(*runner);
     hidden.show();
     EXPECT_FALSE(hidden.outline()->isVisible());
+}
+
+TEST_F(ReportPreviewTest, EditClosesThePreviewAndOpensTheShownTemplate) {
+    const auto edit = [](ReportPreview& preview) {
+        for (QAction* action : preview.findChildren<QAction*>())
+            if (action->text() == QStringLiteral("Bearbeiten"))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ReportPreview without(*runner);
+    ASSERT_TRUE(edit(without));
+    EXPECT_FALSE(edit(without)->isEnabled()) << "no designer to open";
+
+    QString opened;
+    ReportPreview preview(*runner);
+    preview.setTemplateEditor([&](const QString& file) { opened = file; });
+    preview.show();
+    ASSERT_TRUE(edit(preview)->isEnabled());
+    edit(preview)->trigger();
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, templatePath(QStringLiteral("GesamtErgebnisVereine.fr3")));
 }
 
 TEST_F(ReportPreviewTest, OutlineIsAsWideAsItsNamesAndTypedZoomIsTaken) {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -74,11 +76,15 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     });
     quick->setToolTip(QStringLiteral("Als PDF-Datei im Programmordner speichern und öffnen"));
     file->addSeparator();
-    QAction* edit = file->addAction(QStringLiteral("Bearbeiten"));
-    edit->setEnabled(false);
-    edit->setToolTip(
-        QStringLiteral("Die Vorlage im Berichtsdesigner bearbeiten – in dieser Version noch nicht "
-                       "verfügbar"));
+    m_edit = file->addAction(QStringLiteral("Bearbeiten"));
+    m_edit->setEnabled(false);
+    m_edit->setToolTip(QStringLiteral("Die Vorlage im Berichtsdesigner bearbeiten"));
+    connect(m_edit, &QAction::triggered, this, [this] {
+        // The designer opens once the preview is closed, on the template it showed.
+        accept();
+        QTimer::singleShot(0, qApp,
+                           [editor = m_templateEditor, file = m_engine.fileName()] { editor(file); });
+    });
     file->addSeparator();
     file->addAction(QStringLiteral("Schließen"), this, &QDialog::accept);
 
@@ -482,4 +488,9 @@ void ReportPreview::exportTextDocument() {
 void ReportPreview::exportRtf() {
     exportWith(&TableExport::writeRtf, QStringLiteral("Als RTF-Dokument exportieren"), QStringLiteral(".rtf"),
                QStringLiteral("RTF-Dokument (*.rtf)"));
+}
+
+void ReportPreview::setTemplateEditor(std::function<void(const QString& file)> editor) {
+    m_templateEditor = std::move(editor);
+    m_edit->setEnabled(bool(m_templateEditor) && !m_engine.fileName().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPageLayout>
+#include <functional>
 #include <optional>
 
 class PageView;
@@ -28,6 +29,9 @@ class ReportPreview : public QDialog {
     QTreeWidget* outline() const { return m_outline; }
     QComboBox* zoomBox() const { return m_zoom; }
     QList<QToolBar*> toolBars() const { return m_toolBars; }
+    // "Bearbeiten" closes the preview and hands the shown template's file to `editor`; without
+    // one it stays disabled.
+    void setTemplateEditor(std::function<void(const QString& file)> editor);
     // Finds the next text containing `text`, after the last one found; false when none.
     bool findNext(const QString& text);
     void print();
@@ -71,6 +75,8 @@ class ReportPreview : public QDialog {
                     const QString& caption, const QString& suffix, const QString& filter);
 
     ReportEngine& m_engine;
+    QAction* m_edit;
+    std::function<void(const QString&)> m_templateEditor;
     QList<QToolBar*> m_toolBars;
     PageView* m_view;
     QTreeWidget* m_outline;

@@ -13,6 +13,8 @@ ReportRunner::ReportRunner(Database& database, const QString& programFolder, QWi
 
 void ReportRunner::showPreview() {
     ReportPreview preview(*this, m_owner);
+    if (m_templateEditor)
+        preview.setTemplateEditor(m_templateEditor);
     preview.exec();
 }
 

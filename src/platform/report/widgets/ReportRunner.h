@@ -2,6 +2,8 @@
 
 #include "platform/report/ReportEngine.h"
 
+#include <functional>
+
 class QWidget;
 
 // The one report component of the main window: the engine plus its preview, the export dialog
@@ -13,6 +15,10 @@ class ReportRunner : public ReportEngine {
 
     // Shows the prepared pages in the modal preview window.
     void showPreview();
+    // What the preview's "Bearbeiten" opens the shown template with: the report designer.
+    void setTemplateEditor(std::function<void(const QString& file)> editor) {
+        m_templateEditor = std::move(editor);
+    }
     // Asks for the file first when the options say so; opens the file afterwards when asked.
     void exportPdf() override;
 
@@ -22,4 +28,5 @@ class ReportRunner : public ReportEngine {
 
   private:
     QWidget* m_owner;
+    std::function<void(const QString&)> m_templateEditor;
 };
