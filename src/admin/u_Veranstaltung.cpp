@@ -300,8 +300,8 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
                 Tfrm_MailsSent window(m_dm, this);
                 window.exec();
             });
-    connect(area->findChild<QPushButton*>(QStringLiteral("btn_Maileinstellungen")), &QPushButton::clicked, this,
-            [this] {
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_Maileinstellungen")), &QPushButton::clicked,
+            this, [this] {
                 Tfrm_SD_BelegEMail window(m_dm, this);
                 window.exec();
             });

@@ -1,8 +1,8 @@
 #include "platform/desktop/IniFile.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 QByteArray read(const QString& path) {
@@ -28,7 +28,8 @@ TEST(IniFile, WritingOneKeyChangesOnlyItsValue) {
         "\r\n"
         "[Style]\r\n"
         "Last=Amakrits\r\n"
-        "[Gr\xF6\xDF""e]\r\n"
+        "[Gr\xF6\xDF"
+        "e]\r\n"
         "Breite=12\r\n";
     write(path, before);
 
@@ -62,7 +63,8 @@ TEST(IniFile, NewFileIsCreatedOnFirstWrite) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("neu.ini"));
     IniFile ini(path);
-    EXPECT_EQ(ini.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("x")),
+              QStringLiteral("x"));
     ini.writeString(QStringLiteral("Style"), QStringLiteral("Last"), QStringLiteral("Grün"));
     EXPECT_EQ(read(path), QByteArray("[Style]\nLast=Gr\xC3\xBCn\n"));
 }
@@ -97,8 +99,12 @@ TEST(IniFile, KeepsEachFilesEncodingAndLineEnds) {
         QString value;
         QByteArray after;
     } cases[] = {
-        {"8-bit stays 8-bit", "[Gr\xF6\xDF""e]\r\nA=1\r\n", "Größe", "A", QStringLiteral("Bühne"),
-         "[Gr\xF6\xDF""e]\r\nA=B\xFChne\r\n"},
+        {"8-bit stays 8-bit",
+         "[Gr\xF6\xDF"
+         "e]\r\nA=1\r\n",
+         "Größe", "A", QStringLiteral("Bühne"),
+         "[Gr\xF6\xDF"
+         "e]\r\nA=B\xFChne\r\n"},
         {"8-bit that cannot hold the value becomes UTF-8", "; f\xFCr\r\n[Databases]\r\nKranzlwett=alt\r\n",
          "Databases", "Kranzlwett", QStringLiteral("/opt/Plattler €/Daten/Kranzlwett.add;D"),
          "; f\xC3\xBCr\r\n[Databases]\r\nKranzlwett=/opt/Plattler \xE2\x82\xAC/Daten/Kranzlwett.add;D\r\n"},
@@ -117,7 +123,8 @@ TEST(IniFile, KeepsEachFilesEncodingAndLineEnds) {
         write(path, c.before);
         IniFile(path).writeString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), c.value);
         EXPECT_EQ(read(path), c.after);
-        EXPECT_EQ(IniFile(path).readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), {}), c.value);
+        EXPECT_EQ(IniFile(path).readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), {}),
+                  c.value);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportModel.h"
 
-
 namespace {
 
 // Rows of a small table, grouped, for checking the band loop on its own.
@@ -81,10 +80,10 @@ TEST_F(LayoutTest, BreaksPagesAboveTheFooterAndCountsThem) {
 
 TEST_F(LayoutTest, PageFooterTotalsStartAgainOnEveryPage) {
     addRows(1, 30);
-    const PreparedReport report = run(
-        QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
-                       "text=\"[Z.Text]\"/></band>"),
-        {}, QStringLiteral("[COUNT()] Zeilen, Übertrag [FORMAT(SUM(Z.Betrag), '0.0')]"));
+    const PreparedReport report =
+        run(QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
+                           "text=\"[Z.Text]\"/></band>"),
+            {}, QStringLiteral("[COUNT()] Zeilen, Übertrag [FORMAT(SUM(Z.Betrag), '0.0')]"));
     ASSERT_EQ(report.pages.size(), 2u);
     EXPECT_EQ(texts(report.pages[0]).last(), QStringLiteral("25 Zeilen, Übertrag 487,5"));
     EXPECT_EQ(texts(report.pages[1]).last(), QStringLiteral("5 Zeilen, Übertrag 210,0"));
@@ -168,11 +167,12 @@ TEST_F(LayoutTest, AGroupHeaderMovesToTheNextPageWithItsFirstRecord) {
 TEST_F(LayoutTest, AGroupKeptTogetherStartsOnTheNextPage) {
     addRows(1, 16);
     addRows(2, 6);  // group 1 has 22 rows, group 2 six
-    const PreparedReport report = run(QStringLiteral(
-        "<band kind=\"GroupHeader\" height=\"5\" condition=\"Z.Gruppe\" keepTogether=\"true\" "
-        "repeatOnNewPage=\"true\"><text "
-        "width=\"80\" text=\"Gruppe [Z.Gruppe]\"/></band>"
-        "<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" text=\"[Z.Text]\"/></band>"));
+    const PreparedReport report = run(
+        QStringLiteral("<band kind=\"GroupHeader\" height=\"5\" condition=\"Z.Gruppe\" keepTogether=\"true\" "
+                       "repeatOnNewPage=\"true\"><text "
+                       "width=\"80\" text=\"Gruppe [Z.Gruppe]\"/></band>"
+                       "<band kind=\"MasterData\" dataSet=\"Z\" height=\"10\"><text width=\"80\" "
+                       "text=\"[Z.Text]\"/></band>"));
     // Group 1 takes 225 of 257 mm; group 2 needs 65 and moves whole to the next page.
     ASSERT_EQ(report.pages.size(), 2u);
     EXPECT_EQ(texts(report.pages[1]).value(1), QStringLiteral("Gruppe 2"));
@@ -248,14 +248,15 @@ namespace {
 // A text that grows pushes down what lies below it, and a cell reaching the band's bottom
 // stretches to the row's new height; a text that may not grow shrinks, then ends in "…".
 TEST_F(LayoutTest, GrowingTextPushesDownAndStretchesItsRow) {
-    addRows(1, 1, QStringLiteral("Ein sehr langer Name, der in einer schmalen Spalte über mehrere Zeilen läuft"));
-    const PreparedReport report =
-        run(QStringLiteral("<band kind=\"MasterData\" dataSet=\"Z\" height=\"12\">"
-                           "<text width=\"30\" height=\"5\" wordWrap=\"true\" canGrow=\"true\" text=\"[Z.Text]\"/>"
-                           "<text left=\"30\" width=\"20\" height=\"12\" text=\"[Z.Betrag]\"/>"
-                           "<text top=\"6\" width=\"30\" height=\"5\" text=\"darunter\"/>"
-                           "<text left=\"50\" width=\"15\" height=\"5\" overflow=\"Shrink\" text=\"[Z.Text]\"/>"
-                           "</band>"));
+    addRows(1, 1,
+            QStringLiteral("Ein sehr langer Name, der in einer schmalen Spalte über mehrere Zeilen läuft"));
+    const PreparedReport report = run(QStringLiteral(
+        "<band kind=\"MasterData\" dataSet=\"Z\" height=\"12\">"
+        "<text width=\"30\" height=\"5\" wordWrap=\"true\" canGrow=\"true\" text=\"[Z.Text]\"/>"
+        "<text left=\"30\" width=\"20\" height=\"12\" text=\"[Z.Betrag]\"/>"
+        "<text top=\"6\" width=\"30\" height=\"5\" text=\"darunter\"/>"
+        "<text left=\"50\" width=\"15\" height=\"5\" overflow=\"Shrink\" text=\"[Z.Text]\"/>"
+        "</band>"));
     const auto find = [&report](const QString& start) {
         for (const PagePrimitive& item : report.pages.front().items)
             if (item.kind == PagePrimitive::Text && item.text.startsWith(start) &&
