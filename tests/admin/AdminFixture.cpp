@@ -1,4 +1,5 @@
 #include "AdminFixture.h"
+#include "ModalAnswer.h"
 
 #include "data/u_dm.h"
 #include "ui/Dialogs.h"
@@ -32,19 +33,7 @@ void AdminTest::selectEvent(int id) {
 }
 
 void AdminTest::onNextModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    // The window that is modal now is the one that asks, not the one to answer.
-    const QPointer<QWidget> asking = QApplication::activeModalWidget();
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, asking] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != asking && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
+    answerNextModal(std::move(answer));
 }
 
 QString AdminTest::pictureFile(const QString& name, const QColor& colour) {

@@ -1,4 +1,5 @@
 #include "EntryFixture.h"
+#include "ModalAnswer.h"
 
 #include "app/u_Main.h"
 #include "data/u_dm.h"
@@ -59,20 +60,7 @@ bool EntryTest::opensWindow(const std::function<void()>& action) {
 }
 
 QTimer* EntryTest::watch(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    // The window that is modal now asks; the one to answer opens after it.
-    const QPointer<QWidget> asking = QApplication::activeModalWidget();
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, asking] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != asking && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-    return timer;
+    return answerNextModal(std::move(answer));
 }
 
 void EntryTest::typeMark(QWidget* window, const QString& text) {
