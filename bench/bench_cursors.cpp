@@ -1,11 +1,13 @@
 // The cursors a competition day works with, on a fresh database and on a club's whole history
 // (100,000 participants, 2,000,000 marks, 200,000 persons): opening an event, switching groups,
 // opening a participant list, and the unfiltered person search in German order.
-// Goals: the first three under 50 ms, the person search under 100 ms and 20 MB.
+// Goals: the first three under 50 ms, the person search under 100 ms and 20 MB. The search reads the
+// page it shows; its floor is the engine handing out that page, nothing kept.
 #include "data/u_dm.h"
 #include "platform/sql/Statement.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,15 +123,35 @@ void BM_SwitchGroupAndOpenParticipantList(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchGroupAndOpenParticipantList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+const QString kPersonSearch = QStringLiteral(
+    "select p.id as Person_id,p.Nachname,p.Vorname,CASE WHEN p.Geschlecht=1 THEN 'm' ELSE 'w' END as \"Ge.\","
+    "p.Jahrgang,COALESCE(v.Bezeichnung,v.Ort) as Verein\n"
+    "from Person p left outer join Verein v on (p.Verein_id=v.id)\n"
+    "order by Nachname collate german,Vorname collate german,\"Ge.\",Verein collate german,1");
+
+void BM_PersonSearchFloor(benchmark::State& state) {
+    ProgramFolder& f = folder(int(state.range(0)));
+    Started s(f);
+    const QByteArray sql = (kPersonSearch + QStringLiteral("\nlimit 501")).toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(s.dm.Db.handle(), sql.constData(), int(sql.size()), &stmt, nullptr);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 6; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_PersonSearchFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_UnfilteredPersonSearch(benchmark::State& state) {
     ProgramFolder& f = folder(int(state.range(0)));
     Started s(f);
     Query& search = s.dm.qry_PersonSearch;
-    search.setSql(
-        QStringLiteral("select p.id as Person_id,p.Nachname,p.Vorname,p.Jahrgang,"
-                       "COALESCE(v.Bezeichnung,v.Ort) as Verein\n"
-                       "from Person p left outer join Verein v on (p.Verein_id=v.id)\n"
-                       "order by Nachname collate german,Vorname collate german,Verein collate german"));
+    search.setSql(kPersonSearch);
     const long before = residentKiB();
     for (auto _ : state) {
         search.open();
@@ -138,6 +160,20 @@ void BM_UnfilteredPersonSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnfilteredPersonSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Scrolling the search to its last person: the pages grow, so the whole list costs a few sorts.
+void BM_PersonSearchReadToTheEnd(benchmark::State& state) {
+    ProgramFolder& f = folder(int(state.range(0)));
+    Started s(f);
+    Query& search = s.dm.qry_PersonSearch;
+    search.setSql(kPersonSearch);
+    for (auto _ : state) {
+        search.open();
+        while (search.canFetchMore()) search.fetchMore();
+        benchmark::DoNotOptimize(search.recordCount());
+    }
+}
+BENCHMARK(BM_PersonSearchReadToTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -149,11 +149,11 @@ void Tfrm_PersonSearch::procSuchen() {
                      .arg(kColumns.indexOf(s.field) + 1)
                      .arg(kTexts.contains(s.field) ? " collate german" : "")
                      .arg(s.descending ? "DESC" : "ASC");
-    query.setSql(select + where + QStringLiteral("order by ") +
-                 (order.isEmpty()
-                      ? QStringLiteral("Nachname collate german,Vorname collate german,\"Ge.\",Verein "
-                                       "collate german")
-                      : order.join(',')));
+    if (order.isEmpty())
+        order << QStringLiteral(
+            "Nachname collate german,Vorname collate german,\"Ge.\",Verein collate german");
+    // The id last: the rows are read in pages, which needs one order that every run repeats.
+    query.setSql(select + where + QStringLiteral("order by ") + order.join(',') + QStringLiteral(",1"));
     if (byName)
         query.setParam(QStringLiteral("Name"), sqlLikeLiteral(upperAZ(edt_Name->text())) + QLatin1Char('%'));
     try {

@@ -193,6 +193,9 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
         return tbl_Verein.lookup(QStringLiteral("id"), club, QStringLiteral("Ort"));
     });
 
+    // A club's whole history holds hundreds of thousands of persons: the search reads the rows it shows.
+    qry_PersonSearch.setPageSize(500);
+
     tbl_Verein.setFixedFields({"id", "Ort", "Bezeichnung", "Logo", "Ansprechpartner", "EMail"});
     tbl_Verein.addCalculatedField(QStringLiteral("Verein"), 30, [](const CursorRow& row) {
         const QVariant name = row.value(QStringLiteral("Bezeichnung"));

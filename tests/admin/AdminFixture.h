@@ -13,7 +13,6 @@ class AdminTest : public ProgramFolderTest {
     AdminTest();
     ~AdminTest() override;
 
-    // The values of the first column of a select, joined by ",".
     // Re-reads the shared tables after rows were written behind their back.
     void refresh();
     // Makes event `id` the current event.

@@ -6,6 +6,7 @@
 #include "admin/u_Verein.h"
 #include "admin/u_VereinSearch.h"
 #include "data/u_dm.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PictureBox.h"
 
@@ -249,6 +250,34 @@ TEST_F(PersonDialogsTest, PersonSearchChoosesWithEnterAndStepsWithTheArrowsWhile
     QTest::keyClick(none.edt_Name, Qt::Key_Escape);
     EXPECT_FALSE(none.isVisible());
     EXPECT_EQ(none.iPersonId, -1);
+}
+
+TEST_F(PersonDialogsTest, PersonSearchOverAWholeHistoryReadsOnAsTheListIsScrolled) {
+    exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
+        "insert into Person (Nachname, Vorname) select 'Zz' || substr('000' || i, -4), 'Vroni' from n");
+    Tfrm_PersonSearch frm(dm());
+    frm.show();
+    auto* grid = frm.findChild<DataGrid*>(QStringLiteral("grd_Suche"));
+    const int firstShown = grid->model()->rowCount();
+    EXPECT_LT(firstShown, 1506);
+
+    // The arrow keys in the name box step over the end of what was read.
+    dm().qry_PersonSearch.moveTo(firstShown - 1);
+    QTest::keyClick(frm.edt_Name, Qt::Key_Down);
+    EXPECT_EQ(dm().qry_PersonSearch.recNo(), firstShown);
+    EXPECT_GT(grid->model()->rowCount(), firstShown);
+
+    for (int i = 0; i < 20 && grid->model()->canFetchMore({}); ++i) {
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(grid->model()->rowCount(), 1506);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    frm.findChild<QPushButton*>("btn_OK")->click();
+    EXPECT_TRUE(frm.bOK);
+    EXPECT_EQ(frm.iPersonId, scalar("select id from Person where Nachname = 'Zz1500'").toInt());
 }
 
 TEST_F(PersonDialogsTest, PersonSearchSortsByTheChosenColumns) {

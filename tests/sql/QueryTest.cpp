@@ -1,8 +1,10 @@
 #include "SqlFixture.h"
+#include "platform/sql/CursorModel.h"
 #include "platform/sql/Query.h"
 #include "platform/sql/SqlError.h"
 
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 #include <limits>
 
 using QueryTest = SqlTest;
@@ -149,4 +151,45 @@ TEST_F(QueryTest, NamesSortInGermanOrder) {
     q.open();
     EXPECT_EQ(q.valueAt(0, 0).toString(),
               QStringLiteral("Adler, Ähm, huber, Neu, Öttl, Straub, Strauss, Strauß, Zeller"));
+}
+
+TEST_F(QueryTest, PagedQueryReadsOnWhereverItIsAskedForMore) {
+    // Equal names across the page ends: the id keeps them in one order from page to page.
+    for (const char* name : {"Huber", "Huber", "Huber", "Adler", "Zeller", "Huber", "Maier"})
+        exec(QStringLiteral("insert into Person (Nachname) values ('%1');").arg(QString::fromUtf8(name)));
+    Query q(db);
+    q.setPageSize(2);
+    q.setSql(QStringLiteral("select id, Nachname from Person order by Nachname, id"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_TRUE(q.canFetchMore());
+
+    CursorModel model(&q);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 4);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    EXPECT_EQ(inserted[0][2].toInt(), 3);
+
+    q.moveTo(3);
+    q.next();  // past the last row read
+    EXPECT_EQ(q.recNo(), 4);
+    EXPECT_EQ(q.recordCount(), 7);
+    EXPECT_FALSE(q.canFetchMore());
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.rowCount(), 7);
+
+    QStringList rows;
+    for (int row = 0; row < q.recordCount(); ++row)
+        rows << q.valueAt(row, QStringLiteral("Nachname")).toString() + q.valueAt(row, 0).toString();
+    EXPECT_EQ(rows.join(','), QStringLiteral("Adler4,Huber1,Huber2,Huber3,Huber6,Maier7,Zeller5"));
+
+    q.moveTo(5);
+    q.refresh();  // starts with one page again and reads on to the row it was on
+    EXPECT_EQ(q.recNo(), 5);
+    EXPECT_EQ(q.value(QStringLiteral("Nachname")).toString(), QStringLiteral("Maier"));
+    q.close();
+    EXPECT_FALSE(q.canFetchMore());
 }

@@ -54,6 +54,8 @@ void Cursor::last() {
 
 void Cursor::next() {
     leaveRow();
+    if (m_pos + 1 >= recordCount() && canFetchMore())
+        fetchMore();
     if (m_pos + 1 >= recordCount()) {
         m_eof = true;
         return;
@@ -74,6 +76,7 @@ void Cursor::moveTo(int row) {
     if (row == m_pos && !m_eof)
         return;
     leaveRow();
+    while (row >= recordCount() && canFetchMore()) fetchMore();
     scrolledTo(row);
 }
 

@@ -48,6 +48,11 @@ class Cursor : public QObject {
     void prior();
     void moveTo(int row);
 
+    // A cursor that reads its rows in pages has rows beyond the last one it read; next() and
+    // moveTo() read on when they need to.
+    virtual bool canFetchMore() const { return false; }
+    virtual void fetchMore() {}
+
     // Stored fields first, then calculated and lookup fields.
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
@@ -80,6 +85,9 @@ class Cursor : public QObject {
     void rowsReset();
     // One row's values changed in place.
     void rowChanged(int row);
+    // More rows were read after the last one: rows first to last are about to follow, then are there.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
 
   protected:
     // What a concrete cursor provides.

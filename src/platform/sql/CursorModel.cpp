@@ -9,6 +9,9 @@ CursorModel::CursorModel(Cursor* cursor, QObject* parent) : QAbstractTableModel(
     });
     connect(cursor, &Cursor::rowChanged, this,
             [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+    connect(cursor, &Cursor::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(cursor, &Cursor::rowsAppended, this, [this] { endInsertRows(); });
     connect(cursor, &Cursor::scrolled, this, [this] { emit currentRowChanged(m_cursor->recNo()); });
 }
 
@@ -47,6 +50,15 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
         return QAbstractTableModel::headerData(section, orientation, role);
     const QString title = m_titles.value(section);
     return title.isEmpty() ? fieldOf(section) : title;
+}
+
+bool CursorModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_cursor && m_cursor->isOpen() && m_cursor->canFetchMore();
+}
+
+void CursorModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        m_cursor->fetchMore();
 }
 
 int CursorModel::currentRow() const {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVarLengthArray>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -120,6 +121,8 @@ char lowerAscii(unsigned char c) {
 }
 
 int collate(void*, int aLength, const void* aText, int bLength, const void* bText) {
+    if (aLength == bLength && std::memcmp(aText, bText, size_t(aLength)) == 0)
+        return 0;
     // Most names differ early in plain ASCII letters: the first level decides there at once.
     const auto* x = static_cast<const unsigned char*>(aText);
     const auto* y = static_cast<const unsigned char*>(bText);

@@ -20,10 +20,11 @@ void Query::setParam(const QString& name, const QVariant& value) {
     m_params.insert(name, value);
 }
 
-void Query::open() {
-    if (isOpen())
-        close();
-    Statement statement(m_db, m_sql);
+std::vector<Query::Row> Query::read(int offset, int limit) {
+    QString text = m_sql;
+    if (limit > 0)
+        text += QStringLiteral("\nlimit %1 offset %2").arg(limit + 1).arg(offset);
+    Statement statement(m_db, text);
     for (const QString& name : statement.parameterNames()) {
         if (name.isEmpty())
             continue;
@@ -33,19 +34,43 @@ void Query::open() {
     }
     m_fieldNames.clear();
     for (int i = 0; i < statement.columnCount(); ++i) m_fieldNames << statement.columnName(i);
-    m_rows.clear();
+    std::vector<Row> rows;
     while (statement.step()) {
-        QVector<QVariant> values(statement.columnCount());
+        Row values(statement.columnCount());
         for (int i = 0; i < values.size(); ++i) values[i] = statement.value(i);
-        m_rows.push_back(std::move(values));
+        rows.push_back(std::move(values));
     }
+    // One row more than asked for says that another page follows.
+    m_more = limit > 0 && int(rows.size()) > limit;
+    if (m_more)
+        rows.pop_back();
+    return rows;
+}
+
+void Query::open() {
+    if (isOpen())
+        close();
+    m_rows = read(0, m_pageSize);
     setState(State::Browse);
     emit rowsReset();
     scrolledTo(0);
 }
 
+void Query::fetchMore() {
+    if (!isOpen() || !m_more)
+        return;
+    std::vector<Row> rows = read(int(m_rows.size()), int(m_rows.size()));
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    emit rowsAboutToBeAppended(first, first + int(rows.size()) - 1);
+    std::move(rows.begin(), rows.end(), std::back_inserter(m_rows));
+    emit rowsAppended();
+}
+
 void Query::close() {
     m_rows.clear();
+    m_more = false;
     Cursor::close();
 }
 

@@ -6,10 +6,9 @@
 
 class Database;
 
-// TODO: open() holds every result row; an unfiltered person search over 200,000 persons should read
-// its rows on demand (goal: under 100 ms and 20 MB), with benchmarks in bench/ on a generated history.
-// SQL with named parameters (":Gruppe_id"). open() runs a select and holds its result rows;
-// execSql() runs the text as a script of statements closed by ";", all of them or none.
+// SQL with named parameters (":Gruppe_id"). open() runs a select and holds its result rows, or the
+// first page of them; execSql() runs the text as a script of statements closed by ";", all of them
+// or none.
 class Query : public Cursor {
     Q_OBJECT
   public:
@@ -20,6 +19,14 @@ class Query : public Cursor {
     const QString& sql() const { return m_sql; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return m_params.value(name); }
+
+    // Reads only the first `rows` rows when opened and as many again whenever more are asked for (a
+    // view scrolled to its end, next() past the last row read); recordCount() is the rows read so
+    // far. Each page runs the select again further on, without holding the engine between pages,
+    // so its order must be total: end it with a key. 0, the default, reads every row at once.
+    void setPageSize(int rows) { m_pageSize = rows; }
+    bool canFetchMore() const override { return m_more; }
+    void fetchMore() override;
 
     void open() override;
     void close() override;
@@ -40,10 +47,16 @@ class Query : public Cursor {
     QVariant storedValue(int row, int field) const override { return m_rows[row].value(field); }
 
   private:
+    using Row = QVector<QVariant>;
+    // Runs the select for `limit` rows from `offset` on (every row with 0) and notes whether more follow.
+    std::vector<Row> read(int offset, int limit);
+
     Database& m_db;
     QString m_sql;
     QVariantMap m_params;
     QStringList m_fieldNames;
-    std::vector<QVector<QVariant>> m_rows;
+    std::vector<Row> m_rows;
+    int m_pageSize = 0;
+    bool m_more = false;
     qint64 m_lastAutoInc = 0;
 };

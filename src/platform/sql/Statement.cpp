@@ -151,7 +151,9 @@ QVariant Statement::value(int column) const {
         default:
             return {};
     }
-    return fromStorage(stored, columnDeclType(column));
+    if (m_declTypes.isEmpty())
+        for (int i = 0; i < columnCount(); ++i) m_declTypes << columnDeclType(i);
+    return fromStorage(stored, m_declTypes[column]);
 }
 
 QVariant Statement::fromStorage(const QVariant& stored, const QString& declType) {

@@ -42,4 +42,5 @@ class Statement {
     const Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    mutable QStringList m_declTypes;  // read once, on the first value asked for
 };
