@@ -5,7 +5,8 @@
 //
 // Beside the evaluation of a group stands its floor: bare SQLite doing the same reads and writes (one
 // read of each participant's marks, the rule in C++, one update per participant, the places written in
-// ranking order, one transaction), run after every evaluation. The goals printed at the end: the
+// ranking order, one transaction), run after every evaluation; before each, one of the group's marks
+// changes. The goals printed at the end: the
 // 200-participant evaluation within 5 times its floor and under 30 ms; the 30-participant evaluation
 // on the history within 20 % of its time on the fresh database.
 
@@ -252,9 +253,25 @@ void evaluate(benchmark::State& state, const std::string& name, bool withHistory
     GeneratedData& d = data(withHistory);
     const int group = large ? d.largeGroup : d.smallGroup;
     d.dm->procAuswertung(group);
+    // As on the day, every evaluation follows a changed mark: one mark after the other goes up by half
+    // a point and on its next turn down again.
+    std::vector<qint64> markIds;
+    Statement marks(d.dm->Db, QStringLiteral("select w.id from Wertung w join Teilnehmer t on "
+                                             "t.id=w.Teilnehmer_id where t.Gruppe_id=?1 order by w.id"));
+    marks.bind(1, group);
+    while (marks.step()) markIds.push_back(marks.int64(0));
+    Statement changeMark(d.dm->Db, QStringLiteral("update Wertung set Wertung=Wertung+?1 where id=?2"));
+    size_t turn = 0;
     std::vector<double> runs;
     std::vector<double> floorRuns;
     for (auto _ : state) {
+        state.PauseTiming();
+        changeMark.bind(1, (turn / markIds.size()) % 2 == 0 ? 0.5 : -0.5);
+        changeMark.bind(2, markIds[turn % markIds.size()]);
+        changeMark.exec();
+        changeMark.reset();
+        ++turn;
+        state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         d.dm->procAuswertung(group);
         runs.push_back(millisecondsSince(start));

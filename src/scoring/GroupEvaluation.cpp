@@ -60,7 +60,10 @@ void Tdm::procAuswertung(int iGrId) {
         // The numbers are bound as the text the statement would carry (15 significant digits), which the
         // engine converts like a literal: equal marks added in another order give the same stored score,
         // and ties stay ties.
-        Statement store(Db, QStringLiteral("update Teilnehmer set Wertung=?1,WertungAlle=?2 where id=?3"));
+        // A row whose values stay is left alone: on a long history rewriting the indexed scores costs
+        // more than the whole evaluation.
+        Statement store(Db, QStringLiteral("update Teilnehmer set Wertung=?1,WertungAlle=?2 where id=?3 and "
+                                           "(Wertung is not ?1 or WertungAlle is not ?2)"));
         RuleOutcome flags;
         for (const ParticipantMarks& p : readGroupMarks(Db, iGrId)) {
             const double total = sumOfMarks(p.marks);
@@ -192,7 +195,8 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
                   [](const Ranked& a, const Ranked& b) { return a.ranksBefore(b); });
 
         // Competition ranking: equal participants share a place, the next place is the position.
-        Statement storePlace(Db, QStringLiteral("update Teilnehmer set Platz=?1 where id=?2"));
+        Statement storePlace(
+            Db, QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and Platz is not ?1"));
         std::vector<qint64> equalScores;
         for (size_t i = 0; i < ranked.size(); ++i) {
             Ranked& r = ranked[i];
@@ -212,7 +216,8 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
         }
         // The reset and the marks in one pass over the group's rows.
         Db.exec(
-            QStringLiteral("update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2")
+            QStringLiteral(
+                "update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2 and AnzeigeAlle is not %1")
                 .arg(equalScores.empty()
                          ? QStringLiteral("False")
                          : QStringLiteral("CASE WHEN %1 THEN True ELSE False END").arg(idList(equalScores)))
