@@ -1,3 +1,4 @@
+#include "CompetitionBuilder.h"
 #include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
@@ -308,6 +309,28 @@ TEST_F(TemplatesTest, JudgesSheetsFitAGroupAndKeepRoundsTogether) {
             }
         EXPECT_EQ(firstRound, QStringLiteral("1")) << "page " << p + 1;
     }
+}
+
+// A club's list of its dancers reads as a German reader looks names up: case-blind, an umlaut
+// with its base letter.
+TEST_F(TemplatesTest, NamesPrintInGermanOrder) {
+    CompetitionBuilder build(dm().Db);
+    const int club = build.club(QStringLiteral("Bergen"), QStringLiteral("D'Hochfellner"));
+    const int eventId =
+        build.event(QStringLiteral("Frühjahrsplatteln"), QDate(2026, 4, 12), QStringLiteral("Bergen"), club);
+    const int group = build.group(eventId, QStringLiteral("Buam"));
+    int nr = 0;
+    for (const char* surname : {"Zeller", "huber", "Öttl", "Adler", "Ähm", "Neu"})
+        build.dancer(group, ++nr, QString::fromUtf8(surname), QStringLiteral("Sepp"), club);
+    ReportEngine engine(dm().Db, path());
+    const PreparedReport& report =
+        run(engine, QStringLiteral("Meldeliste_Verein.fr3"),
+            {{QStringLiteral("Veranstaltung_id"), eventId}, {QStringLiteral("Verein_id"), club}});
+    QStringList names;
+    for (const QString& text : pageTexts(report.pages.front()))
+        if (text.startsWith(QStringLiteral("Sepp ")))
+            names << text.mid(5);
+    EXPECT_EQ(names.join(QStringLiteral(", ")), QStringLiteral("Adler, Ähm, huber, Neu, Öttl, Zeller"));
 }
 
 }  // namespace
