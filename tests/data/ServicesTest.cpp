@@ -1,3 +1,4 @@
+#include "CompetitionBuilder.h"
 #include "ProgramFolderFixture.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlError.h"
@@ -234,17 +235,21 @@ namespace {
 class EventCopyTest : public ServicesTest {
   protected:
     EventCopyTest() {
-        exec("insert into Veranstaltung (id, Bezeichnung, Locked, Datum) values (1, 'Gau', 1, '2026-06-14')");
-        exec(
-            "insert into Gruppe (Bezeichnung, Veranstaltung_id, Sort, Durchgaenge, Gebuehr) values "
-            "('A', 1, 0, 2, 4.5), ('B', 1, 1, 1, NULL)");
+        CompetitionBuilder build(dm().Db);
+        const int club = build.club(QStringLiteral("Inzell"));
+        eventId = build.event(QStringLiteral("Gau"), QDate(2026, 6, 14), QStringLiteral("Inzell"), club);
+        exec(QStringLiteral("update Veranstaltung set Locked=1 where id=%1").arg(eventId));
+        const int twoRounds = build.group(eventId, QStringLiteral("A"));
+        exec(QStringLiteral("update Gruppe set Durchgaenge=2, Gebuehr=4.5 where id=%1").arg(twoRounds));
+        build.group(eventId, QStringLiteral("B"));
     }
     int events() { return scalar("select count(*) from Veranstaltung").toInt(); }
     int groups() { return scalar("select count(*) from Gruppe").toInt(); }
+    int eventId = 0;
 };
 
 TEST_F(EventCopyTest, CopyIsOneUnitOfWork) {
-    const Tdm::EventCopy copy = dm().copyEvent(1, QStringLiteral("Gau 2027"));
+    const Tdm::EventCopy copy = dm().copyEvent(eventId, QStringLiteral("Gau 2027"));
     EXPECT_TRUE(copy.failedGroupScript.isEmpty());
     EXPECT_EQ(
         column(QStringLiteral("select Bezeichnung || '/' || Locked || '/' || Datum as x from Veranstaltung "
@@ -263,7 +268,7 @@ TEST_F(EventCopyTest, CopyIsOneUnitOfWork) {
         const int before = events();
         exec(QStringLiteral("create temp trigger refuse %1 begin select raise(abort, 'nein'); end")
                  .arg(QLatin1String(trigger)));
-        EXPECT_THROW(dm().copyEvent(1, QStringLiteral("Nie")), SqlError);
+        EXPECT_THROW(dm().copyEvent(eventId, QStringLiteral("Nie")), SqlError);
         exec("drop trigger refuse");
         EXPECT_EQ(events(), before);
         EXPECT_EQ(groups(), 4);
@@ -274,7 +279,7 @@ TEST_F(EventCopyTest, FailedGroupsLeaveTheEventCopyWithoutGroups) {
     exec(
         "create temp trigger refuse before insert on Gruppe when new.Bezeichnung='B' "
         "begin select raise(abort, 'nein'); end");
-    const Tdm::EventCopy copy = dm().copyEvent(1, QStringLiteral("Kopie"));
+    const Tdm::EventCopy copy = dm().copyEvent(eventId, QStringLiteral("Kopie"));
     EXPECT_EQ(
         scalar(QStringLiteral("select Bezeichnung from Veranstaltung where id=%1").arg(copy.id)).toString(),
         QStringLiteral("Kopie"));
@@ -286,15 +291,24 @@ TEST_F(EventCopyTest, FailedGroupsLeaveTheEventCopyWithoutGroups) {
 }
 
 TEST_F(ServicesTest, MarkThatIsNoNumberIsNamedWithParticipantAndJudge) {
-    exec("insert into Person (id, Nachname, Vorname) values (1, 'Huber', 'Sepp')");
-    exec("insert into Richter (id, Nachname, Vorname) values (1, 'Maier', 'Vroni')");
-    exec("insert into Teilnehmer (id, Person_id, Gruppe_id, Nr) values (1, 1, 7, 12)");
-    exec("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (1, 1, 1, 8.5)");
-    EXPECT_NO_THROW(dm().checkMarksAreNumbers(7));
+    CompetitionBuilder build(dm().Db);
+    const int club = build.club(QStringLiteral("Inzell"));
+    const int group =
+        build.group(build.event(QStringLiteral("Gau"), QDate(2026, 6, 14), QStringLiteral("Inzell"), club),
+                    QStringLiteral("Buam"));
+    const int judge = build.judge(QStringLiteral("Maier"), QStringLiteral("Vroni"));
+    build.groupJudge(group, judge, 1);
+    const int participant = build.dancer(group, 12, QStringLiteral("Huber"), QStringLiteral("Sepp"), club);
+    build.mark(judge, participant, 1, 8.5);
+    EXPECT_NO_THROW(dm().checkMarksAreNumbers(group));
     // Stored by an older program: a mark of 9e999 is infinite.
-    exec("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (1, 1, 2, 9e999)");
+    exec(QStringLiteral(
+             "insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (%1, %2, 2, "
+             "9e999)")
+             .arg(judge)
+             .arg(participant));
     try {
-        dm().checkMarksAreNumbers(7);
+        dm().checkMarksAreNumbers(group);
         FAIL();
     } catch (const SqlError& e) {
         EXPECT_EQ(e.text(),

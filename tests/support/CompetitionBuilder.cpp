@@ -45,3 +45,19 @@ int CompetitionBuilder::dancer(int groupId, int nr, const QString& surname, cons
                                int clubId, bool withdrawn) {
     return participant(groupId, person(surname, firstName, clubId), nr, withdrawn);
 }
+
+int CompetitionBuilder::judge(const QString& surname, const QString& firstName) {
+    return insert(QStringLiteral("insert into Richter (Nachname, Vorname) values (?, ?)"),
+                  {surname, firstName});
+}
+
+void CompetitionBuilder::groupJudge(int groupId, int judgeId, int nr) {
+    insert(QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (?, ?, ?)"),
+           {groupId, judgeId, nr});
+}
+
+int CompetitionBuilder::mark(int judgeId, int participantId, int round, double value) {
+    return insert(QStringLiteral("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung, "
+                                 "gewertet) values (?, ?, ?, ?, 0)"),
+                  {judgeId, participantId, round, value});
+}

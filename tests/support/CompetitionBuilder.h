@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 class Database;
 
@@ -22,6 +23,10 @@ class CompetitionBuilder {
     // A person of the club entered into the group with that start number.
     int dancer(int groupId, int nr, const QString& surname, const QString& firstName, int clubId,
                bool withdrawn = false);
+    int judge(const QString& surname, const QString& firstName);
+    // The judge judges the group as its judge number `nr`.
+    void groupJudge(int groupId, int judgeId, int nr);
+    int mark(int judgeId, int participantId, int round, double value);
 
   private:
     int insert(const QString& sql, const QVariantList& values);
