@@ -193,3 +193,21 @@ TEST_F(QueryTest, PagedQueryReadsOnWhereverItIsAskedForMore) {
     q.close();
     EXPECT_FALSE(q.canFetchMore());
 }
+
+TEST_F(QueryTest, PagedQueryOverManyRowsEndsWithEveryRowOnce) {
+    exec(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+                       "insert into Person (Nachname) select 'P' || i from n"));
+    Query q(db);
+    q.setPageSize(500);
+    q.setSql(QStringLiteral("select id from Person order by id desc"));
+    q.open();
+    int fetches = 0;
+    while (q.canFetchMore() && fetches < 100) {
+        q.fetchMore();
+        ++fetches;
+    }
+    ASSERT_EQ(q.recordCount(), 40000);
+    for (int row = 0; row < q.recordCount(); ++row)
+        ASSERT_EQ(q.valueAt(row, 0).toInt(), 40000 - row) << "row " << row;
+}

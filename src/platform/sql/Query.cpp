@@ -5,6 +5,10 @@
 #include "SqlError.h"
 #include "Statement.h"
 
+namespace {
+constexpr int kLargestSortedPage = 16000;
+}  // namespace
+
 Query::Query(Database& db, QObject* parent) : Cursor(parent), m_db(db) {}
 
 void Query::setSql(const QString& sql) {
@@ -22,8 +26,8 @@ void Query::setParam(const QString& name, const QVariant& value) {
 
 std::vector<Query::Row> Query::read(int offset, int limit) {
     QString text = m_sql;
-    if (limit > 0)
-        text += QStringLiteral("\nlimit %1 offset %2").arg(limit + 1).arg(offset);
+    if (limit > 0 || offset > 0)
+        text += QStringLiteral("\nlimit %1 offset %2").arg(limit > 0 ? limit + 1 : -1).arg(offset);
     Statement statement(m_db, text);
     for (const QString& name : statement.parameterNames()) {
         if (name.isEmpty())
@@ -59,7 +63,10 @@ void Query::open() {
 void Query::fetchMore() {
     if (!isOpen() || !m_more)
         return;
-    std::vector<Row> rows = read(int(m_rows.size()), int(m_rows.size()));
+    // The engine keeps the first offset + limit rows while it sorts; beyond some ten thousand rows
+    // that costs more than sorting all of them, so from there the rest is read at once.
+    const int done = int(m_rows.size());
+    std::vector<Row> rows = read(done, done * 2 > kLargestSortedPage ? 0 : done);
     if (rows.empty())
         return;
     const int first = int(m_rows.size());

@@ -21,9 +21,10 @@ class Query : public Cursor {
     QVariant param(const QString& name) const { return m_params.value(name); }
 
     // Reads only the first `rows` rows when opened and as many again whenever more are asked for (a
-    // view scrolled to its end, next() past the last row read); recordCount() is the rows read so
-    // far. Each page runs the select again further on, without holding the engine between pages,
-    // so its order must be total: end it with a key. 0, the default, reads every row at once.
+    // view scrolled to its end, next() past the last row read), after some ten thousand rows all the
+    // rest; recordCount() is the rows read so far. Each page runs the select again further on, without
+    // holding the engine between pages, so its order must be total: end it with a key. 0, the default, reads
+    // every row at once.
     void setPageSize(int rows) { m_pageSize = rows; }
     bool canFetchMore() const override { return m_more; }
     void fetchMore() override;
@@ -48,7 +49,7 @@ class Query : public Cursor {
 
   private:
     using Row = QVector<QVariant>;
-    // Runs the select for `limit` rows from `offset` on (every row with 0) and notes whether more follow.
+    // Runs the select for `limit` rows from `offset` on (all of them with 0) and notes whether more follow.
     std::vector<Row> read(int offset, int limit);
 
     Database& m_db;
