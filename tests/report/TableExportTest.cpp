@@ -69,6 +69,42 @@ std::vector<QStringList> readWorkbook(const QString& file) {
     return rows;
 }
 
+// The cells of an OpenDocument spreadsheet's rows, and the width of each of its columns in cm
+// (0 for a column without one).
+struct Sheet {
+    std::vector<QStringList> rows;
+    std::vector<double> widths;
+};
+
+Sheet readSpreadsheet(const QString& file) {
+    QMap<QString, double> columnStyles;
+    Sheet sheet;
+    QXmlStreamReader xml(unzip(file, QStringLiteral("content.xml")));
+    QString style;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        const int repeated = std::max(1, a.value(QStringLiteral("table:number-columns-repeated")).toInt());
+        if (xml.qualifiedName() == QLatin1String("style:style")) {
+            style = a.value(QStringLiteral("style:name")).toString();
+        } else if (xml.qualifiedName() == QLatin1String("style:table-column-properties")) {
+            const QString width = a.value(QStringLiteral("style:column-width")).toString();
+            if (width.endsWith(QLatin1String("cm")))
+                columnStyles[style] = width.chopped(2).toDouble();
+        } else if (xml.qualifiedName() == QLatin1String("table:table-column")) {
+            const double width = columnStyles.value(a.value(QStringLiteral("table:style-name")).toString());
+            sheet.widths.insert(sheet.widths.end(), repeated, width);
+        } else if (xml.qualifiedName() == QLatin1String("table:table-row")) {
+            sheet.rows.emplace_back();
+        } else if (xml.qualifiedName() == QLatin1String("table:table-cell")) {
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            for (int i = 0; i < repeated; ++i) sheet.rows.back() << text;
+        }
+    }
+    return sheet;
+}
+
 class TableExportTest : public ReportTest {
   protected:
     const PreparedReport& run(const QString& file, const QVariantMap& variables) {
@@ -164,6 +200,31 @@ TEST_F(TableExportTest, OpenDocumentAndRtfCarryNumbersTitlesAndPictures) {
     EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
     EXPECT_TRUE(bytes.contains("\\trhdr"));
     EXPECT_TRUE(bytes.contains("{Michael Bichler}\\cell"));
+}
+
+// Every column of the spreadsheet is as wide as its texts: the clubs' names are not cut, the
+// places stay narrow.
+TEST_F(TableExportTest, SpreadsheetColumnsFitTheirTexts) {
+    const QString ods = path(QStringLiteral("Ergebnis.ods"));
+    TableExport::writeOds(
+        run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), event.groupId}}), ods,
+        QStringLiteral("Ergebnis"));
+    const Sheet sheet = readSpreadsheet(ods);
+    const auto record = std::find_if(sheet.rows.begin(), sheet.rows.end(), [](const QStringList& row) {
+        return row.contains(QStringLiteral("Michael Bichler"));
+    });
+    ASSERT_NE(record, sheet.rows.end());
+    const qsizetype place = record->indexOf(QStringLiteral("1.")),
+                    club = record->indexOf(QStringLiteral("GTEV Werdenfelser Garmisch"));
+    ASSERT_GE(place, 0);
+    ASSERT_GE(club, 0);
+    size_t columns = 0;
+    for (const QStringList& row : sheet.rows) columns = std::max(columns, size_t(row.size()));
+    ASSERT_EQ(sheet.widths.size(), columns);
+    for (double width : sheet.widths) EXPECT_GT(width, 0);
+    // Room for the club's 26 characters at 10 pt, some 1.8 mm each.
+    EXPECT_GT(sheet.widths[club], 26 * 0.18);
+    EXPECT_LT(sheet.widths[place], sheet.widths[club] / 2);
 }
 
 }  // namespace

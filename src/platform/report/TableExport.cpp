@@ -69,6 +69,18 @@ std::vector<GridRow> grid(const PreparedReport& report, const std::vector<int>& 
     return rows;
 }
 
+// Each column's width in characters, enough for its longest record or column title. A heading
+// may run over the columns beside it and does not widen its own.
+std::vector<int> columnWidths(const std::vector<GridRow>& rows, size_t columnCount) {
+    std::vector<int> widths(std::max<size_t>(columnCount, 1), 6);
+    for (const GridRow& row : rows)
+        if (row.record || row.titles)
+            for (const auto& [column, cell] : row.cells)
+                widths[column] = std::max(widths[column], int(cell.text.size()) + 2);
+    for (int& width : widths) width = std::min(width, 60);
+    return widths;
+}
+
 // A number format of the report ("#,##0.00 €", "(0.0)"): text before, the digits' pattern, text after.
 struct Pattern {
     QString before, digits, after;
@@ -303,9 +315,9 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
         }
         return f;
     };
-    std::vector<int> widths(std::max<size_t>(columns.size(), 1), 6);
+    const std::vector<GridRow> rows = grid(report, columns);
     int rowIndex = 0;
-    for (const GridRow& row : grid(report, columns)) {
+    for (const GridRow& row : rows) {
         for (const auto& [column, cell] : row.cells) {
             if (cell.number.isValid())
                 worksheet_write_number(sheet, rowIndex, column, shownValue(cell),
@@ -313,14 +325,12 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
             else
                 worksheet_write_string(sheet, rowIndex, column, cell.text.toUtf8().constData(),
                                        row.record ? nullptr : format(QString(), true));
-            // A heading may run over the columns beside it; only records set the widths.
-            if (row.record || row.titles)
-                widths[column] = std::max(widths[column], int(cell.text.size()) + 2);
         }
         ++rowIndex;
     }
+    const std::vector<int> widths = columnWidths(rows, columns.size());
     for (size_t c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c], 60), nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     if (workbook_close(workbook) != LXW_NO_ERROR)
         throw ReportError(failure(fileName));
 }
@@ -345,6 +355,18 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
     startDocument(xml, QStringLiteral("document-content"));
     xml.writeStartElement(kOffice, QStringLiteral("automatic-styles"));
     boldStyle(xml, QStringLiteral("bold"), QStringLiteral("table-cell"));
+    const std::vector<int> widths = columnWidths(rows, columns.size());
+    for (size_t c = 0; c < widths.size(); ++c) {
+        // About the width of a character of the default font, 10 pt.
+        constexpr double kCmPerCharacter = 0.2;
+        xml.writeStartElement(kStyle, QStringLiteral("style"));
+        xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("co%1").arg(c + 1));
+        xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table-column"));
+        xml.writeEmptyElement(kStyle, QStringLiteral("table-column-properties"));
+        xml.writeAttribute(kStyle, QStringLiteral("column-width"),
+                           QString::number(widths[c] * kCmPerCharacter, 'f', 2) + QStringLiteral("cm"));
+        xml.writeEndElement();
+    }
     for (const auto& [key, name] : styles) {
         numberStyle(xml, QLatin1Char('N') + name, *examples[key]);
         xml.writeStartElement(kStyle, QStringLiteral("style"));
@@ -362,9 +384,10 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
     xml.writeStartElement(kOffice, QStringLiteral("spreadsheet"));
     xml.writeStartElement(kTable, QStringLiteral("table"));
     xml.writeAttribute(kTable, QStringLiteral("name"), sheetName);
-    xml.writeEmptyElement(kTable, QStringLiteral("table-column"));
-    xml.writeAttribute(kTable, QStringLiteral("number-columns-repeated"),
-                       QString::number(std::max<size_t>(columns.size(), 1)));
+    for (size_t c = 0; c < widths.size(); ++c) {
+        xml.writeEmptyElement(kTable, QStringLiteral("table-column"));
+        xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("co%1").arg(c + 1));
+    }
     for (const GridRow& row : rows) {
         xml.writeStartElement(kTable, QStringLiteral("table-row"));
         int next = 0;
