@@ -4,6 +4,7 @@
 #include "platform/report/TableExport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -105,6 +106,25 @@ Sheet readSpreadsheet(const QString& file) {
     return sheet;
 }
 
+// Whether every brace of the RTF text closes, escaped ones aside.
+bool bracesBalance(const QByteArray& rtf) {
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class TableExportTest : public ReportTest {
   protected:
     const PreparedReport& run(const QString& file, const QVariantMap& variables) {
@@ -194,12 +214,12 @@ TEST_F(TableExportTest, OpenDocumentAndRtfCarryNumbersTitlesAndPictures) {
 
     const QString rtf = path(QStringLiteral("Ergebnis.rtf"));
     TableExport::writeRtf(report, rtf, QStringLiteral("Ergebnis"));
-    QFile file(rtf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readAll(rtf);
     EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
     EXPECT_TRUE(bytes.contains("\\trhdr"));
     EXPECT_TRUE(bytes.contains("{Michael Bichler}\\cell"));
+    EXPECT_TRUE(bytes.contains("{\\pict\\pngblip"));
+    EXPECT_TRUE(bracesBalance(bytes));
 }
 
 // Every column of the spreadsheet is as wide as its texts: the clubs' names are not cut, the
@@ -225,6 +245,65 @@ TEST_F(TableExportTest, SpreadsheetColumnsFitTheirTexts) {
     // Room for the club's 26 characters at 10 pt, some 1.8 mm each.
     EXPECT_GT(sheet.widths[club], 26 * 0.18);
     EXPECT_LT(sheet.widths[place], sheet.widths[club] / 2);
+}
+
+// Pictures come along into RTF as PNG, kept in their proportions: 2 cm high as in the page header
+// unless that makes them wider than the page's text. The texts and tables around them stay whole.
+TEST_F(TableExportTest, RtfEmbedsPicturesAsPng) {
+    const struct {
+        QSize pixels;
+        int widthTwips, heightTwips;
+    } cases[] = {
+        {{40, 20}, 2268, 1134},    // the organiser's logo, 4 × 2 cm
+        {{30, 60}, 567, 1134},     // an upright emblem, 1 × 2 cm
+        {{2000, 100}, 9638, 482},  // a banner, as wide as the text: 17 cm
+    };
+    std::vector<QImage> images;
+    for (const auto& c : cases) {
+        images.emplace_back(c.pixels, QImage::Format_RGB32);
+        images.back().fill(QColor(0, 100, 40));
+    }
+    const auto text = [](double left, const QString& text) {
+        TableCell cell;
+        cell.left = left;
+        cell.text = text;
+        return cell;
+    };
+    PreparedReport report;
+    report.table = {
+        {false, {text(0, QStringLiteral("Vereinsliste"))}, {images[0]}},
+        {false, {text(0, QStringLiteral("Verein")), text(60, QStringLiteral("Ort"))}, {}},
+        {true, {text(0, QStringLiteral("GTEV Edelweiß")), text(60, QStringLiteral("Garmisch"))}, {images[1]}},
+        {true,
+         {text(0, QStringLiteral("D'Werdenfelser")), text(60, QStringLiteral("Farchant"))},
+         {images[2]}},
+    };
+    const QString rtf = path(QStringLiteral("Vereine.rtf"));
+    TableExport::writeRtf(report, rtf, QStringLiteral("Vereine"));
+    const QByteArray bytes = readAll(rtf);
+
+    const QRegularExpression pict(QStringLiteral(
+        R"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f]+)\})"));
+    auto match = pict.globalMatch(QString::fromLatin1(bytes));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(match.hasNext()) << c.pixels.width();
+        const auto m = match.next();
+        const QImage png = QImage::fromData(QByteArray::fromHex(m.captured(5).toLatin1()), "PNG");
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), c.pixels);
+        EXPECT_EQ(png.pixelColor(0, 0), QColor(0, 100, 40));
+        EXPECT_EQ(QSize(m.captured(1).toInt(), m.captured(2).toInt()), c.pixels);
+        EXPECT_EQ(m.captured(3).toInt(), c.widthTwips);
+        EXPECT_EQ(m.captured(4).toInt(), c.heightTwips);
+    }
+    EXPECT_FALSE(match.hasNext());
+
+    EXPECT_TRUE(bytes.contains("{\\b Vereinsliste}\\par"));
+    EXPECT_TRUE(bytes.contains("{\\b Verein}\\cell"));
+    EXPECT_TRUE(bytes.contains("{GTEV Edelwei\\u223?}\\cell"));
+    EXPECT_TRUE(bytes.contains("{Farchant}\\cell"));
+    EXPECT_EQ(bytes.count("\\row"), 3);
+    EXPECT_TRUE(bracesBalance(bytes));
 }
 
 }  // namespace

@@ -81,6 +81,23 @@ std::vector<int> columnWidths(const std::vector<GridRow>& rows, size_t columnCou
     return widths;
 }
 
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The size of a picture in a text document, in millimetres: 2 cm high as the emblem in the page
+// header, and no wider than the text of an A4 page, so a wide banner stays on the page.
+QSizeF pictureSize(const QImage& image) {
+    constexpr double kHeight = 20, kMaxWidth = 170;
+    const double aspect = double(image.width()) / std::max(1, image.height());
+    const double height = std::min(kHeight, kMaxWidth / aspect);
+    return {height * aspect, height};
+}
+
 // A number format of the report ("#,##0.00 €", "(0.0)"): text before, the digits' pattern, text after.
 struct Pattern {
     QString before, digits, after;
@@ -295,6 +312,19 @@ QString number(double value) {
     return QString::number(value, 'g', 15);
 }
 
+// --- RTF ---------------------------------------------------------------------------------------
+
+constexpr double kTwipsPerMm = 1440 / 25.4;
+
+// A paragraph with the picture as PNG: its size in pixels, the size shown in twips, its bytes in
+// hex.
+QByteArray rtfPicture(const QImage& image) {
+    const QSizeF shown = pictureSize(image) * kTwipsPerMm;
+    return "\\pard{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
+           QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(shown.width())) +
+           "\\pichgoal" + QByteArray::number(qRound(shown.height())) + '\n' + png(image).toHex() + "}\\par\n";
+}
+
 }  // namespace
 
 void TableExport::writeXlsx(const PreparedReport& report, const QString& fileName, const QString& sheetName) {
@@ -450,24 +480,19 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
     for (size_t i = 0; i < rows.size(); ++i) {
         const GridRow& row = rows[i];
         for (const QImage& image : row.images) {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
             const QString name = QStringLiteral("Pictures/%1.png").arg(pictures.size() + 1);
             pictures.push_back(name);
-            zip.add(name, png);
+            zip.add(name, png(image));
             if (inTable) {
                 xml.writeEndElement();
                 inTable = false;
             }
-            // 2 cm high, as the emblem in the page header.
-            const double height = 2.0, widthCm = height * image.width() / std::max(1, image.height());
+            const QSizeF size = pictureSize(image);
             xml.writeStartElement(kText, QStringLiteral("p"));
             xml.writeStartElement(kDraw, QStringLiteral("frame"));
             xml.writeAttribute(kText, QStringLiteral("anchor-type"), QStringLiteral("as-char"));
-            xml.writeAttribute(kSvg, QStringLiteral("width"), QStringLiteral("%1cm").arg(widthCm));
-            xml.writeAttribute(kSvg, QStringLiteral("height"), QStringLiteral("%1cm").arg(height));
+            xml.writeAttribute(kSvg, QStringLiteral("width"), QStringLiteral("%1mm").arg(size.width()));
+            xml.writeAttribute(kSvg, QStringLiteral("height"), QStringLiteral("%1mm").arg(size.height()));
             xml.writeEmptyElement(kDraw, QStringLiteral("image"));
             xml.writeAttribute(kXlink, QStringLiteral("href"), name);
             xml.writeEndElement();
@@ -520,10 +545,10 @@ void TableExport::writeRtf(const PreparedReport& report, const QString& fileName
         }
         return out;
     };
-    constexpr double kTwipsPerMm = 1440 / 25.4;
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}{\\info{\\title " +
                      escaped(title) + "}}\\paperw11906\\paperh16838\\margl850\\margr680\\fs19\n";
     for (const GridRow& row : grid(report, columns)) {
+        for (const QImage& image : row.images) rtf += rtfPicture(image);
         if (!row.record && !row.titles) {
             QStringList texts;
             for (const auto& [column, cell] : row.cells) texts << cell.text;
