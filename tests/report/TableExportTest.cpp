@@ -4,6 +4,7 @@
 #include "platform/report/TableExport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -67,6 +68,61 @@ std::vector<QStringList> readWorkbook(const QString& file) {
         }
     }
     return rows;
+}
+
+// The cells of an OpenDocument spreadsheet's rows, and the width of each of its columns in cm
+// (0 for a column without one).
+struct Sheet {
+    std::vector<QStringList> rows;
+    std::vector<double> widths;
+};
+
+Sheet readSpreadsheet(const QString& file) {
+    QMap<QString, double> columnStyles;
+    Sheet sheet;
+    QXmlStreamReader xml(unzip(file, QStringLiteral("content.xml")));
+    QString style;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        const int repeated = std::max(1, a.value(QStringLiteral("table:number-columns-repeated")).toInt());
+        if (xml.qualifiedName() == QLatin1String("style:style")) {
+            style = a.value(QStringLiteral("style:name")).toString();
+        } else if (xml.qualifiedName() == QLatin1String("style:table-column-properties")) {
+            const QString width = a.value(QStringLiteral("style:column-width")).toString();
+            if (width.endsWith(QLatin1String("cm")))
+                columnStyles[style] = width.chopped(2).toDouble();
+        } else if (xml.qualifiedName() == QLatin1String("table:table-column")) {
+            const double width = columnStyles.value(a.value(QStringLiteral("table:style-name")).toString());
+            sheet.widths.insert(sheet.widths.end(), repeated, width);
+        } else if (xml.qualifiedName() == QLatin1String("table:table-row")) {
+            sheet.rows.emplace_back();
+        } else if (xml.qualifiedName() == QLatin1String("table:table-cell")) {
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            for (int i = 0; i < repeated; ++i) sheet.rows.back() << text;
+        }
+    }
+    return sheet;
+}
+
+// Whether every brace of the RTF text closes, escaped ones aside.
+bool bracesBalance(const QByteArray& rtf) {
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class TableExportTest : public ReportTest {
@@ -158,12 +214,96 @@ TEST_F(TableExportTest, OpenDocumentAndRtfCarryNumbersTitlesAndPictures) {
 
     const QString rtf = path(QStringLiteral("Ergebnis.rtf"));
     TableExport::writeRtf(report, rtf, QStringLiteral("Ergebnis"));
-    QFile file(rtf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readAll(rtf);
     EXPECT_TRUE(bytes.startsWith("{\\rtf1"));
     EXPECT_TRUE(bytes.contains("\\trhdr"));
     EXPECT_TRUE(bytes.contains("{Michael Bichler}\\cell"));
+    EXPECT_TRUE(bytes.contains("{\\pict\\pngblip"));
+    EXPECT_TRUE(bracesBalance(bytes));
+}
+
+// Every column of the spreadsheet is as wide as its texts: the clubs' names are not cut, the
+// places stay narrow.
+TEST_F(TableExportTest, SpreadsheetColumnsFitTheirTexts) {
+    const QString ods = path(QStringLiteral("Ergebnis.ods"));
+    TableExport::writeOds(
+        run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), event.groupId}}), ods,
+        QStringLiteral("Ergebnis"));
+    const Sheet sheet = readSpreadsheet(ods);
+    const auto record = std::find_if(sheet.rows.begin(), sheet.rows.end(), [](const QStringList& row) {
+        return row.contains(QStringLiteral("Michael Bichler"));
+    });
+    ASSERT_NE(record, sheet.rows.end());
+    const qsizetype place = record->indexOf(QStringLiteral("1.")),
+                    club = record->indexOf(QStringLiteral("GTEV Werdenfelser Garmisch"));
+    ASSERT_GE(place, 0);
+    ASSERT_GE(club, 0);
+    size_t columns = 0;
+    for (const QStringList& row : sheet.rows) columns = std::max(columns, size_t(row.size()));
+    ASSERT_EQ(sheet.widths.size(), columns);
+    for (double width : sheet.widths) EXPECT_GT(width, 0);
+    // Room for the club's 26 characters at 10 pt, some 1.8 mm each.
+    EXPECT_GT(sheet.widths[club], 26 * 0.18);
+    EXPECT_LT(sheet.widths[place], sheet.widths[club] / 2);
+}
+
+// Pictures come along into RTF as PNG, kept in their proportions: 2 cm high as in the page header
+// unless that makes them wider than the page's text. The texts and tables around them stay whole.
+TEST_F(TableExportTest, RtfEmbedsPicturesAsPng) {
+    const struct {
+        QSize pixels;
+        int widthTwips, heightTwips;
+    } cases[] = {
+        {{40, 20}, 2268, 1134},    // the organiser's logo, 4 × 2 cm
+        {{30, 60}, 567, 1134},     // an upright emblem, 1 × 2 cm
+        {{2000, 100}, 9638, 482},  // a banner, as wide as the text: 17 cm
+    };
+    std::vector<QImage> images;
+    for (const auto& c : cases) {
+        images.emplace_back(c.pixels, QImage::Format_RGB32);
+        images.back().fill(QColor(0, 100, 40));
+    }
+    const auto text = [](double left, const QString& text) {
+        TableCell cell;
+        cell.left = left;
+        cell.text = text;
+        return cell;
+    };
+    PreparedReport report;
+    report.table = {
+        {false, {text(0, QStringLiteral("Vereinsliste"))}, {images[0]}},
+        {false, {text(0, QStringLiteral("Verein")), text(60, QStringLiteral("Ort"))}, {}},
+        {true, {text(0, QStringLiteral("GTEV Edelweiß")), text(60, QStringLiteral("Garmisch"))}, {images[1]}},
+        {true,
+         {text(0, QStringLiteral("D'Werdenfelser")), text(60, QStringLiteral("Farchant"))},
+         {images[2]}},
+    };
+    const QString rtf = path(QStringLiteral("Vereine.rtf"));
+    TableExport::writeRtf(report, rtf, QStringLiteral("Vereine"));
+    const QByteArray bytes = readAll(rtf);
+
+    const QRegularExpression pict(QStringLiteral(
+        R"(\{\\pict\\pngblip\\picw(\d+)\\pich(\d+)\\picwgoal(\d+)\\pichgoal(\d+)\s*([0-9a-f]+)\})"));
+    auto match = pict.globalMatch(QString::fromLatin1(bytes));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(match.hasNext()) << c.pixels.width();
+        const auto m = match.next();
+        const QImage png = QImage::fromData(QByteArray::fromHex(m.captured(5).toLatin1()), "PNG");
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), c.pixels);
+        EXPECT_EQ(png.pixelColor(0, 0), QColor(0, 100, 40));
+        EXPECT_EQ(QSize(m.captured(1).toInt(), m.captured(2).toInt()), c.pixels);
+        EXPECT_EQ(m.captured(3).toInt(), c.widthTwips);
+        EXPECT_EQ(m.captured(4).toInt(), c.heightTwips);
+    }
+    EXPECT_FALSE(match.hasNext());
+
+    EXPECT_TRUE(bytes.contains("{\\b Vereinsliste}\\par"));
+    EXPECT_TRUE(bytes.contains("{\\b Verein}\\cell"));
+    EXPECT_TRUE(bytes.contains("{GTEV Edelwei\\u223?}\\cell"));
+    EXPECT_TRUE(bytes.contains("{Farchant}\\cell"));
+    EXPECT_EQ(bytes.count("\\row"), 3);
+    EXPECT_TRUE(bracesBalance(bytes));
 }
 
 }  // namespace

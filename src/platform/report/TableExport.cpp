@@ -69,6 +69,35 @@ std::vector<GridRow> grid(const PreparedReport& report, const std::vector<int>& 
     return rows;
 }
 
+// Each column's width in characters, enough for its longest record or column title. A heading
+// may run over the columns beside it and does not widen its own.
+std::vector<int> columnWidths(const std::vector<GridRow>& rows, size_t columnCount) {
+    std::vector<int> widths(std::max<size_t>(columnCount, 1), 6);
+    for (const GridRow& row : rows)
+        if (row.record || row.titles)
+            for (const auto& [column, cell] : row.cells)
+                widths[column] = std::max(widths[column], int(cell.text.size()) + 2);
+    for (int& width : widths) width = std::min(width, 60);
+    return widths;
+}
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The size of a picture in a text document, in millimetres: 2 cm high as the emblem in the page
+// header, and no wider than the text of an A4 page, so a wide banner stays on the page.
+QSizeF pictureSize(const QImage& image) {
+    constexpr double kHeight = 20, kMaxWidth = 170;
+    const double aspect = double(image.width()) / std::max(1, image.height());
+    const double height = std::min(kHeight, kMaxWidth / aspect);
+    return {height * aspect, height};
+}
+
 // A number format of the report ("#,##0.00 €", "(0.0)"): text before, the digits' pattern, text after.
 struct Pattern {
     QString before, digits, after;
@@ -283,6 +312,19 @@ QString number(double value) {
     return QString::number(value, 'g', 15);
 }
 
+// --- RTF ---------------------------------------------------------------------------------------
+
+constexpr double kTwipsPerMm = 1440 / 25.4;
+
+// A paragraph with the picture as PNG: its size in pixels, the size shown in twips, its bytes in
+// hex.
+QByteArray rtfPicture(const QImage& image) {
+    const QSizeF shown = pictureSize(image) * kTwipsPerMm;
+    return "\\pard{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
+           QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(qRound(shown.width())) +
+           "\\pichgoal" + QByteArray::number(qRound(shown.height())) + '\n' + png(image).toHex() + "}\\par\n";
+}
+
 }  // namespace
 
 void TableExport::writeXlsx(const PreparedReport& report, const QString& fileName, const QString& sheetName) {
@@ -303,9 +345,9 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
         }
         return f;
     };
-    std::vector<int> widths(std::max<size_t>(columns.size(), 1), 6);
+    const std::vector<GridRow> rows = grid(report, columns);
     int rowIndex = 0;
-    for (const GridRow& row : grid(report, columns)) {
+    for (const GridRow& row : rows) {
         for (const auto& [column, cell] : row.cells) {
             if (cell.number.isValid())
                 worksheet_write_number(sheet, rowIndex, column, shownValue(cell),
@@ -313,14 +355,12 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
             else
                 worksheet_write_string(sheet, rowIndex, column, cell.text.toUtf8().constData(),
                                        row.record ? nullptr : format(QString(), true));
-            // A heading may run over the columns beside it; only records set the widths.
-            if (row.record || row.titles)
-                widths[column] = std::max(widths[column], int(cell.text.size()) + 2);
         }
         ++rowIndex;
     }
+    const std::vector<int> widths = columnWidths(rows, columns.size());
     for (size_t c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c], 60), nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     if (workbook_close(workbook) != LXW_NO_ERROR)
         throw ReportError(failure(fileName));
 }
@@ -345,6 +385,18 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
     startDocument(xml, QStringLiteral("document-content"));
     xml.writeStartElement(kOffice, QStringLiteral("automatic-styles"));
     boldStyle(xml, QStringLiteral("bold"), QStringLiteral("table-cell"));
+    const std::vector<int> widths = columnWidths(rows, columns.size());
+    for (size_t c = 0; c < widths.size(); ++c) {
+        // About the width of a character of the default font, 10 pt.
+        constexpr double kCmPerCharacter = 0.2;
+        xml.writeStartElement(kStyle, QStringLiteral("style"));
+        xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("co%1").arg(c + 1));
+        xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table-column"));
+        xml.writeEmptyElement(kStyle, QStringLiteral("table-column-properties"));
+        xml.writeAttribute(kStyle, QStringLiteral("column-width"),
+                           QString::number(widths[c] * kCmPerCharacter, 'f', 2) + QStringLiteral("cm"));
+        xml.writeEndElement();
+    }
     for (const auto& [key, name] : styles) {
         numberStyle(xml, QLatin1Char('N') + name, *examples[key]);
         xml.writeStartElement(kStyle, QStringLiteral("style"));
@@ -362,9 +414,10 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
     xml.writeStartElement(kOffice, QStringLiteral("spreadsheet"));
     xml.writeStartElement(kTable, QStringLiteral("table"));
     xml.writeAttribute(kTable, QStringLiteral("name"), sheetName);
-    xml.writeEmptyElement(kTable, QStringLiteral("table-column"));
-    xml.writeAttribute(kTable, QStringLiteral("number-columns-repeated"),
-                       QString::number(std::max<size_t>(columns.size(), 1)));
+    for (size_t c = 0; c < widths.size(); ++c) {
+        xml.writeEmptyElement(kTable, QStringLiteral("table-column"));
+        xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("co%1").arg(c + 1));
+    }
     for (const GridRow& row : rows) {
         xml.writeStartElement(kTable, QStringLiteral("table-row"));
         int next = 0;
@@ -427,24 +480,19 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
     for (size_t i = 0; i < rows.size(); ++i) {
         const GridRow& row = rows[i];
         for (const QImage& image : row.images) {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
             const QString name = QStringLiteral("Pictures/%1.png").arg(pictures.size() + 1);
             pictures.push_back(name);
-            zip.add(name, png);
+            zip.add(name, png(image));
             if (inTable) {
                 xml.writeEndElement();
                 inTable = false;
             }
-            // 2 cm high, as the emblem in the page header.
-            const double height = 2.0, widthCm = height * image.width() / std::max(1, image.height());
+            const QSizeF size = pictureSize(image);
             xml.writeStartElement(kText, QStringLiteral("p"));
             xml.writeStartElement(kDraw, QStringLiteral("frame"));
             xml.writeAttribute(kText, QStringLiteral("anchor-type"), QStringLiteral("as-char"));
-            xml.writeAttribute(kSvg, QStringLiteral("width"), QStringLiteral("%1cm").arg(widthCm));
-            xml.writeAttribute(kSvg, QStringLiteral("height"), QStringLiteral("%1cm").arg(height));
+            xml.writeAttribute(kSvg, QStringLiteral("width"), QStringLiteral("%1mm").arg(size.width()));
+            xml.writeAttribute(kSvg, QStringLiteral("height"), QStringLiteral("%1mm").arg(size.height()));
             xml.writeEmptyElement(kDraw, QStringLiteral("image"));
             xml.writeAttribute(kXlink, QStringLiteral("href"), name);
             xml.writeEndElement();
@@ -497,10 +545,10 @@ void TableExport::writeRtf(const PreparedReport& report, const QString& fileName
         }
         return out;
     };
-    constexpr double kTwipsPerMm = 1440 / 25.4;
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}{\\info{\\title " +
                      escaped(title) + "}}\\paperw11906\\paperh16838\\margl850\\margr680\\fs19\n";
     for (const GridRow& row : grid(report, columns)) {
+        for (const QImage& image : row.images) rtf += rtfPicture(image);
         if (!row.record && !row.titles) {
             QStringList texts;
             for (const auto& [column, cell] : row.cells) texts << cell.text;

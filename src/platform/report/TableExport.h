@@ -6,9 +6,9 @@ struct PreparedReport;
 
 // The prepared report as a table: one row per line of texts, the columns of the records' texts
 // by their position, headings bold. Texts that show one number are numbers, with the format they
-// are shown in. Spreadsheets: a workbook (XLSX) or an OpenDocument spreadsheet (ODS). Text
-// documents: OpenDocument text (ODT, pictures as PNG) or RTF, with the headings as paragraphs and
-// the records as tables under their column titles.
+// are shown in. Spreadsheets: a workbook (XLSX) or an OpenDocument spreadsheet (ODS), each column
+// as wide as its texts. Text documents: OpenDocument text (ODT) or RTF, with the headings as
+// paragraphs, the records as tables under their column titles and the pictures as PNG.
 class TableExport {
   public:
     // Each throws ReportError naming the file when it cannot be written.
