@@ -10,8 +10,8 @@
 #include "platform/report/widgets/PropertyEditor.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
-#include "platform/sql/Query.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/Statement.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 #include "ui/u_FrameStreifen.h"
@@ -727,16 +727,16 @@ void Tfrm_ReportDesigner::refreshDataTree() {
         setCaptionForConnect();
     for (ReportDataSet* set : dataSets) {
         QTreeWidgetItem* setItem = add(sets, set->objectName(), QString());
-        // The fields as the data set's query gives them, run without values for its parameters.
+        // The fields as the data set's query names them. The query is only prepared, never run,
+        // so that its parameters need no values.
         try {
             // An engine of its own, so that a connection it opens is closed again at once: the
             // database accepts one program at a time.
             ReportEngine engine(m_database, m_programFolder);
-            Query query(engine.databaseFor(*m_document->report()));
-            query.setSql(set->sql());
-            query.open();
-            for (const QString& field : query.fieldNames())
-                add(setItem, field, QStringLiteral("[%1.%2]").arg(set->objectName(), field));
+            const Statement query(engine.databaseFor(*m_document->report()), set->sql());
+            for (int i = 0; i < query.columnCount(); ++i)
+                add(setItem, query.columnName(i),
+                    QStringLiteral("[%1.%2]").arg(set->objectName(), query.columnName(i)));
         } catch (const SqlError& e) {
             add(setItem, QStringLiteral("Fehler: ") + e.text(), QString());
         } catch (const ReportError& e) {
