@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -342,6 +343,87 @@ TEST_F(ReportDesignerTest, InsertToolPutsANewTextIntoTheBandClicked) {
     EXPECT_EQ(added->text(), QStringLiteral("[T.Jahrgang]"));
     EXPECT_FALSE(window->inspector()->commitText(QStringLiteral("width"), QStringLiteral("breit")));
     EXPECT_EQ(Dialogs::texts().value(0), QStringLiteral("„breit“ ist kein gültiger Wert für „Breite (mm)“."));
+}
+
+// A field dragged from the data tree and dropped on a band becomes a text there, selected, as one
+// undo step. Off the bands the drag is refused and a drop does nothing. A double click still puts
+// the field behind the objects of the selected band.
+TEST_F(ReportDesignerTest, AFieldFromTheDataTreeIsDroppedOnABand) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    const QByteArray original = ReportXml::write(*window->document().report());
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"));
+    tree->expandAll();
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    QTreeWidgetItem* field = found[0];
+    ASSERT_EQ(field->parent()->text(0), QStringLiteral("T"));
+    tree->setCurrentItem(field->parent());
+    EXPECT_FALSE(tree->model()->mimeData({tree->currentIndex()})) << "a data set is not dragged";
+    tree->setCurrentItem(field);
+    const std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(DesignCanvas::kFieldMimeType), QByteArray("[T.Name]"));
+
+    DesignCanvas* canvas = window->canvas();
+    ReportPage* page = window->document().report()->items<ReportPage>()[0];
+    ReportBand* header = page->items<ReportBand>()[0];
+    QUndoStack* undo = window->document().undoStack();
+    // Each drag enters the page first, as a real one does: the moves and the drop go to the
+    // widget that took the entering drag.
+    const auto enter = [&](const QPoint& at, const QMimeData* payload) {
+        QDragEnterEvent event(at, Qt::CopyAction | Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &event);
+        return event.isAccepted();
+    };
+    const auto dragOver = [&](const QPointF& sheet) {
+        const QPoint at = canvas->toView(sheet).toPoint();
+        enter(at, data.get());
+        QDragMoveEvent event(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    };
+    const auto drop = [&](const QPointF& sheet) {
+        const QPoint at = canvas->toView(sheet).toPoint();
+        enter(at, data.get());
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &event);
+        return event.isAccepted();
+    };
+    const QPointF inHeader = canvas->bandOrigin(header) + QPointF(150.3, 12.2);
+    const QPointF aboveThePage(60, -5);
+    const QPointF besideTheHeader(page->marginLeft() - 5, inHeader.y());
+    QMimeData plainText;
+    plainText.setText(QStringLiteral("[T.Name]"));
+    EXPECT_FALSE(enter(canvas->toView(inHeader).toPoint(), &plainText)) << "only fields are taken";
+    EXPECT_TRUE(dragOver(inHeader));
+    EXPECT_FALSE(dragOver(aboveThePage));
+    EXPECT_FALSE(dragOver(besideTheHeader));
+    EXPECT_FALSE(drop(aboveThePage));
+    EXPECT_FALSE(drop(besideTheHeader));
+    EXPECT_EQ(undo->count(), 0);
+
+    ASSERT_TRUE(drop(inHeader));
+    ASSERT_EQ(undo->count(), 1);
+    auto* dropped = qobject_cast<TextObject*>(header->items<ReportObject>().last());
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->text(), QStringLiteral("[T.Name]"));
+    EXPECT_EQ(dropped->rect(), QRectF(150, 12, 30, 6)) << "on the millimetre grid";
+    EXPECT_EQ(window->document().selection(), QList<ReportElement*>{dropped});
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(ReportXml::write(*window->document().report()), original);
+    window->menuAction(QStringLiteral("Redo"))->trigger();
+    EXPECT_EQ(dropped->parent(), header);
+
+    window->document().select({header});
+    emit tree->itemDoubleClicked(field, 0);
+    ASSERT_EQ(undo->count(), 2);
+    auto* added = qobject_cast<TextObject*>(header->items<ReportObject>().last());
+    EXPECT_EQ(added->rect(), QRectF(183, 0, 30, 6)) << "behind the band's widest object";
+    EXPECT_EQ(added->text(), QStringLiteral("[T.Name]"));
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(header->items<ReportObject>().last(), dropped);
 }
 
 TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -167,6 +168,7 @@ DesignCanvas::DesignCanvas(ReportDesignDocument& document, QWidget* parent)
       m_leftRuler(new DesignRuler(*this, Qt::Vertical)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     connect(&m_document, &ReportDesignDocument::changed, this, [this] {
@@ -337,6 +339,14 @@ int DesignCanvas::handleAt(const QPointF& viewPixels) const {
         if (handles[i].adjusted(-2, -2, 2, 2).contains(viewPixels))
             return i;
     return -1;
+}
+
+ReportBand* DesignCanvas::dropTarget(const QPointF& viewPixels) const {
+    const QPointF sheet = toSheet(viewPixels);
+    if (!m_page || sheet.x() < m_page->marginLeft() ||
+        sheet.x() > sheetSize().width() - m_page->marginRight())
+        return nullptr;
+    return bandAt(sheet);
 }
 
 ReportBand* DesignCanvas::bandEdgeAt(const QPointF& sheetMm) const {
@@ -731,6 +741,40 @@ void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     } else if (ReportBand* band = bandAt(toSheet(event->position()))) {
         emit editRequested(band);
     }
+}
+
+// --- dropping data fields ---
+
+void DesignCanvas::dragEnterEvent(QDragEnterEvent* event) {
+    // Taken whenever it carries a field, so that the moves over the page follow; they tell
+    // where it may be dropped.
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMimeType)))
+        event->acceptProposedAction();
+}
+
+void DesignCanvas::dragMoveEvent(QDragMoveEvent* event) {
+    // Outside the bands the drag shows that it cannot be dropped.
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMimeType)) && dropTarget(event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DesignCanvas::dropEvent(QDropEvent* event) {
+    ReportBand* band = dropTarget(event->position());
+    const QString expression =
+        QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kFieldMimeType)));
+    if (!band || expression.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = toSheet(event->position()) - bandOrigin(band);
+    m_document.insertField(band, QPointF(snapX(at.x(), 0), std::max(0.0, snapValue(at.y()))), expression);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus();
 }
 
 // --- keyboard ---
