@@ -426,6 +426,44 @@ TEST_F(ReportDesignerTest, AFieldFromTheDataTreeIsDroppedOnABand) {
     EXPECT_EQ(header->items<ReportObject>().last(), dropped);
 }
 
+// Guides set on the ruler are edits of their page: undone like others, saved with the template,
+// back after reopening, asked about when left unsaved, and never printed.
+TEST_F(ReportDesignerTest, GuidesAreSavedWithTheirPage) {
+    auto window = designer();
+    const QString file = templatePath(QStringLiteral("ErgebnisGruppe.fr3"));
+    ASSERT_TRUE(window->openTemplate(file));
+    DesignCanvas* canvas = window->canvas();
+    const double margin = canvas->page()->marginLeft();
+    QWidget* ruler = nullptr;
+    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->toolTip() == QStringLiteral("Klicken setzt eine Hilfslinie"))
+            ruler = child;
+    ASSERT_TRUE(ruler);
+    for (double at : {45.2, 20.3})
+        QTest::mouseClick(ruler, Qt::LeftButton, {},
+                          QPoint(int(canvas->toView(QPointF(margin + at, 0)).x()), ruler->height() / 2));
+    EXPECT_EQ(canvas->guides(), (QList<double>{20, 45}));
+    EXPECT_TRUE(window->document().isModified());
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(canvas->guides(), QList<double>{45});
+    window->menuAction(QStringLiteral("Redo"))->trigger();
+
+    const QString copy = path(QStringLiteral("Hilfslinien.fr3"));
+    Dialogs::setNextAnswer(copy);
+    ASSERT_TRUE(window->frxDesigner1SaveReport(true));
+    window->menuAction(QStringLiteral("Delete Guides"))->trigger();
+    EXPECT_TRUE(canvas->guides().isEmpty());
+    Dialogs::setNextAnswer(QMessageBox::No);
+    ASSERT_TRUE(window->openTemplate(copy));
+    EXPECT_EQ(Dialogs::records().last().kind, Dialogs::Kind::Confirmation) << "deleting them was a change";
+    EXPECT_EQ(canvas->guides(), (QList<double>{20, 45}));
+
+    window->menuAction(QStringLiteral("New Page"))->trigger();
+    EXPECT_NE(canvas->page(), window->document().report()->items<ReportPage>()[0]);
+    EXPECT_TRUE(canvas->guides().isEmpty()) << "each page has its own";
+    EXPECT_EQ(pages(copy, allVariables()), pages(file, allVariables()));
+}
+
 TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
     auto window = designer();
     window->document().insertPage();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -218,17 +219,28 @@ void DesignCanvas::setRulersVisible(bool visible) {
     updateRulers();
 }
 
+QList<double> DesignCanvas::guides() const {
+    return m_page ? m_page->guides() : QList<double>();
+}
+
 void DesignCanvas::addGuide(double x) {
-    m_guides.append(snapValue(x));
+    if (!m_page)
+        return;
     m_guidesVisible = true;
-    viewport()->update();
-    updateRulers();
+    QList<double> guides = m_page->guides();
+    const double at = snapValue(x);
+    if (guides.contains(at)) {
+        viewport()->update();
+        return;
+    }
+    guides.append(at);
+    std::sort(guides.begin(), guides.end());
+    m_document.setProperty({m_page}, "guides", QVariant::fromValue(guides));
 }
 
 void DesignCanvas::clearGuides() {
-    m_guides.clear();
-    viewport()->update();
-    updateRulers();
+    if (m_page)
+        m_document.setProperty({m_page}, "guides", QVariant::fromValue(QList<double>()));
 }
 
 void DesignCanvas::setGuidesVisible(bool visible) {
@@ -365,7 +377,7 @@ double DesignCanvas::snapValue(double value) const {
 
 // A left edge near a guide, or a right edge near one, goes onto it; otherwise onto the grid.
 double DesignCanvas::snapX(double left, double width) const {
-    QList<double> guides = m_guidesVisible ? m_guides : QList<double>();
+    QList<double> guides = m_guidesVisible ? this->guides() : QList<double>();
     if (m_autoGuides && m_page)
         for (const ReportBand* band : m_page->items<ReportBand>())
             for (const ReportObject* object : band->items<ReportObject>())
@@ -436,7 +448,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 
     if (m_guidesVisible) {
         painter.setPen(QPen(QColor(0x30, 0x70, 0xe0), 1, Qt::DashLine));
-        for (double guide : m_guides) {
+        for (double guide : m_page->guides()) {
             const double x = toView(QPointF(m_page->marginLeft() + guide, 0)).x();
             painter.drawLine(QPointF(x, sheetRect.top()), QPointF(x, sheetRect.bottom()));
         }

@@ -36,8 +36,9 @@ class DesignCanvas : public QAbstractScrollArea {
     void setShowGrid(bool show);
     void setRulersVisible(bool visible);
     bool rulersVisible() const { return m_rulersVisible; }
-    // Vertical guides at distances from the left margin (millimetres); objects snap to them.
-    const QList<double>& guides() const { return m_guides; }
+    // The page's vertical guides at distances from the left margin (millimetres); objects snap to
+    // them. They are saved with the page, and adding or deleting them is an edit like any other.
+    QList<double> guides() const;
     void addGuide(double x);
     void clearGuides();
     void setGuidesVisible(bool visible);
@@ -117,7 +118,6 @@ class DesignCanvas : public QAbstractScrollArea {
     bool m_rulersVisible = true;
     bool m_guidesVisible = true;
     bool m_autoGuides = false;
-    QList<double> m_guides;
     QString m_insertTool;
     QString m_pictureFolder;
     DesignRuler* m_topRuler;
