@@ -464,6 +464,38 @@ TEST_F(ReportDesignerTest, GuidesAreSavedWithTheirPage) {
     EXPECT_EQ(pages(copy, allVariables()), pages(file, allVariables()));
 }
 
+// Report › Data...: the SQL applied is one undo step; reopened after Undo the dialog shows the SQL
+// as it was, after Redo the changed one.
+TEST_F(ReportDesignerTest, ADataSetsSqlChangeUndoes) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    ReportDataSet* set = window->document().report()->items<ReportDataSet>()[0];
+    const QString before = set->sql();
+    const QString changed = QStringLiteral("select Bezeichnung from Veranstaltung");
+    const auto sqlShown = [&] {
+        QString shown;
+        onNextModal([&](QWidget* dialog) { shown = dialog->findChild<QPlainTextEdit*>()->toPlainText(); });
+        window->menuAction(QStringLiteral("Data..."))->trigger();
+        return shown;
+    };
+    onNextModal([&](QWidget* dialog) {
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(changed);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("SQL übernehmen"))
+                button->click();
+    });
+    window->menuAction(QStringLiteral("Data..."))->trigger();
+    EXPECT_EQ(set->sql(), changed);
+    EXPECT_EQ(window->document().undoStack()->count(), 1);
+
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(set->sql(), before);
+    EXPECT_EQ(sqlShown(), before);
+    window->menuAction(QStringLiteral("Redo"))->trigger();
+    EXPECT_EQ(set->sql(), changed);
+    EXPECT_EQ(sqlShown(), changed);
+}
+
 TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {
     auto window = designer();
     window->document().insertPage();
