@@ -10,8 +10,8 @@
 #include "platform/report/widgets/PropertyEditor.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
-#include "platform/sql/Query.h"
 #include "platform/sql/SqlError.h"
+#include "platform/sql/Statement.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 #include "ui/u_FrameStreifen.h"
@@ -54,10 +54,34 @@ namespace {
 const QString kTitle = QStringLiteral("Vorlagenwerk");
 const QString kMimeType = QStringLiteral("application/x-kranzlwett-report-objects");
 constexpr int kElementRole = Qt::UserRole;
+// A data tree item's expression, such as "[T.Name]"; data sets and headings have none.
+constexpr int kExpressionRole = Qt::UserRole + 1;
 
 ReportElement* elementOf(const QTreeWidgetItem* item) {
     return item ? static_cast<ReportElement*>(item->data(0, kElementRole).value<void*>()) : nullptr;
 }
+
+// The data sets' fields, variables and system values, each to be dragged onto the page.
+class DataTree : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+
+  protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        const QString expression =
+            items.isEmpty() ? QString() : items[0]->data(0, kExpressionRole).toString();
+        if (expression.isEmpty())
+            return nullptr;
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(DesignCanvas::kFieldMimeType), expression.toUtf8());
+        // Text editors, such as the one for a text's expressions, take the expression as it is.
+        data->setText(expression);
+        return data;
+    }
+
+    // Only ever copied: a field dragged away with a move would be taken out of the tree.
+    void startDrag(Qt::DropActions) override { QTreeWidget::startDrag(Qt::CopyAction); }
+};
 
 }  // namespace
 
@@ -171,22 +195,23 @@ void Tfrm_ReportDesigner::buildWorkspace() {
         m_document->select({element});
         m_canvas->ensureVisible(element);
     });
-    m_dataTree = new QTreeWidget(m_workspace);
+    m_dataTree = new DataTree(m_workspace);
     m_dataTree->setObjectName(QStringLiteral("tree_Data"));
     m_dataTree->setHeaderHidden(true);
-    m_dataTree->setToolTip(QStringLiteral("Doppelklick setzt das Feld als Text in das gewählte Band"));
+    m_dataTree->setDragEnabled(true);
+    m_dataTree->setDragDropMode(QAbstractItemView::DragOnly);
+    m_dataTree->setToolTip(
+        QStringLiteral("Ein Feld auf ein Band der Seite ziehen, um es dort als Text einzusetzen; "
+                       "Doppelklick setzt es hinter den Objekten des gewählten Bands ein"));
     connect(m_dataTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        const QString expression = item->data(0, kElementRole + 1).toString();
+        const QString expression = item->data(0, kExpressionRole).toString();
         ReportBand* band = m_document->currentBand();
         if (expression.isEmpty() || !band)
             return;
         double left = 0;
         for (ReportObject* object : band->items<ReportObject>())
             left = std::max(left, object->left() + object->width());
-        TextObject* text = qobject_cast<TextObject*>(m_document->insertObject(
-            band, QStringLiteral("text"), QRectF(left, 0, 30, std::min(6.0, band->height()))));
-        if (text)
-            m_document->setProperty({text}, "text", expression);
+        m_document->insertField(band, QPointF(left, 0), expression);
     });
 
     const auto dock = [this](QWidget* widget, const QString& name, const QString& title,
@@ -718,7 +743,7 @@ void Tfrm_ReportDesigner::refreshDataTree() {
     m_dataTree->clear();
     const auto add = [](QTreeWidgetItem* parent, const QString& text, const QString& expression) {
         auto* item = new QTreeWidgetItem(parent, {text});
-        item->setData(0, kElementRole + 1, expression);
+        item->setData(0, kExpressionRole, expression);
         return item;
     };
     auto* sets = new QTreeWidgetItem(m_dataTree, {QStringLiteral("Datenmengen")});
@@ -727,16 +752,16 @@ void Tfrm_ReportDesigner::refreshDataTree() {
         setCaptionForConnect();
     for (ReportDataSet* set : dataSets) {
         QTreeWidgetItem* setItem = add(sets, set->objectName(), QString());
-        // The fields as the data set's query gives them, run without values for its parameters.
+        // The fields as the data set's query names them. The query is only prepared, never run,
+        // so that its parameters need no values.
         try {
             // An engine of its own, so that a connection it opens is closed again at once: the
             // database accepts one program at a time.
             ReportEngine engine(m_database, m_programFolder);
-            Query query(engine.databaseFor(*m_document->report()));
-            query.setSql(set->sql());
-            query.open();
-            for (const QString& field : query.fieldNames())
-                add(setItem, field, QStringLiteral("[%1.%2]").arg(set->objectName(), field));
+            const Statement query(engine.databaseFor(*m_document->report()), set->sql());
+            for (int i = 0; i < query.columnCount(); ++i)
+                add(setItem, query.columnName(i),
+                    QStringLiteral("[%1.%2]").arg(set->objectName(), query.columnName(i)));
         } catch (const SqlError& e) {
             add(setItem, QStringLiteral("Fehler: ") + e.text(), QString());
         } catch (const ReportError& e) {

@@ -70,6 +70,33 @@ TEST_F(DesignDocumentTest, EditsUndoneToTheStartGiveTheOriginal) {
     EXPECT_EQ(qobject_cast<TextObject*>(added)->text(), QStringLiteral("[T.Nr * 2]"));
 }
 
+// A field goes in as one step and stays inside its band, however low it was put.
+TEST_F(DesignDocumentTest, AFieldIsInsertedInsideItsBandAsOneStep) {
+    const struct {
+        int band;
+        QPointF at;
+        QRectF rect;
+    } cases[] = {
+        {0, {5, 2}, {5, 2, 30, 6}},
+        {0, {5, 8}, {5, 4, 30, 6}},  // the header is 10 mm high
+        {1, {40, 3}, {40, 0, 30, 6}},
+    };
+    for (const auto& c : cases) {
+        TextObject* text = document.insertField(band(c.band), c.at, QStringLiteral("[T.Name]"));
+        EXPECT_EQ(text->parent(), band(c.band));
+        EXPECT_EQ(text->rect(), c.rect);
+        EXPECT_EQ(text->text(), QStringLiteral("[T.Name]"));
+        EXPECT_EQ(document.selection(), QList<ReportElement*>{text});
+    }
+    EXPECT_EQ(document.undoStack()->count(), 3);
+
+    document.setProperty({band(1)}, "height", 4.0);
+    EXPECT_EQ(document.insertField(band(1), {0, 3}, QStringLiteral("[T.Nr]"))->rect(), QRectF(0, 0, 30, 4))
+        << "no higher than a low band";
+    while (document.undoStack()->canUndo()) document.undoStack()->undo();
+    EXPECT_EQ(xml(), original);
+}
+
 TEST_F(DesignDocumentTest, GroupedObjectsAreSelectedTogether) {
     document.select({object("Nr"), object("Name")});
     document.group();

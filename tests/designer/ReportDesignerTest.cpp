@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -342,6 +343,157 @@ TEST_F(ReportDesignerTest, InsertToolPutsANewTextIntoTheBandClicked) {
     EXPECT_EQ(added->text(), QStringLiteral("[T.Jahrgang]"));
     EXPECT_FALSE(window->inspector()->commitText(QStringLiteral("width"), QStringLiteral("breit")));
     EXPECT_EQ(Dialogs::texts().value(0), QStringLiteral("„breit“ ist kein gültiger Wert für „Breite (mm)“."));
+}
+
+// A field dragged from the data tree and dropped on a band becomes a text there, selected, as one
+// undo step. Off the bands the drag is refused and a drop does nothing. A double click still puts
+// the field behind the objects of the selected band.
+TEST_F(ReportDesignerTest, AFieldFromTheDataTreeIsDroppedOnABand) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    const QByteArray original = ReportXml::write(*window->document().report());
+    auto* tree = window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"));
+    tree->expandAll();
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(QStringLiteral("Name"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    QTreeWidgetItem* field = found[0];
+    ASSERT_EQ(field->parent()->text(0), QStringLiteral("T"));
+    tree->setCurrentItem(field->parent());
+    EXPECT_FALSE(tree->model()->mimeData({tree->currentIndex()})) << "a data set is not dragged";
+    tree->setCurrentItem(field);
+    const std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(DesignCanvas::kFieldMimeType), QByteArray("[T.Name]"));
+
+    DesignCanvas* canvas = window->canvas();
+    ReportPage* page = window->document().report()->items<ReportPage>()[0];
+    ReportBand* header = page->items<ReportBand>()[0];
+    QUndoStack* undo = window->document().undoStack();
+    // Each drag enters the page first, as a real one does: the moves and the drop go to the
+    // widget that took the entering drag.
+    const auto enter = [&](const QPoint& at, const QMimeData* payload) {
+        QDragEnterEvent event(at, Qt::CopyAction | Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &event);
+        return event.isAccepted();
+    };
+    const auto dragOver = [&](const QPointF& sheet) {
+        const QPoint at = canvas->toView(sheet).toPoint();
+        enter(at, data.get());
+        QDragMoveEvent event(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    };
+    const auto drop = [&](const QPointF& sheet) {
+        const QPoint at = canvas->toView(sheet).toPoint();
+        enter(at, data.get());
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas->viewport(), &event);
+        return event.isAccepted();
+    };
+    const QPointF inHeader = canvas->bandOrigin(header) + QPointF(150.3, 12.2);
+    const QPointF aboveThePage(60, -5);
+    const QPointF besideTheHeader(page->marginLeft() - 5, inHeader.y());
+    QMimeData plainText;
+    plainText.setText(QStringLiteral("[T.Name]"));
+    EXPECT_FALSE(enter(canvas->toView(inHeader).toPoint(), &plainText)) << "only fields are taken";
+    EXPECT_TRUE(dragOver(inHeader));
+    EXPECT_FALSE(dragOver(aboveThePage));
+    EXPECT_FALSE(dragOver(besideTheHeader));
+    EXPECT_FALSE(drop(aboveThePage));
+    EXPECT_FALSE(drop(besideTheHeader));
+    EXPECT_EQ(undo->count(), 0);
+
+    ASSERT_TRUE(drop(inHeader));
+    ASSERT_EQ(undo->count(), 1);
+    auto* dropped = qobject_cast<TextObject*>(header->items<ReportObject>().last());
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->text(), QStringLiteral("[T.Name]"));
+    EXPECT_EQ(dropped->rect(), QRectF(150, 12, 30, 6)) << "on the millimetre grid";
+    EXPECT_EQ(window->document().selection(), QList<ReportElement*>{dropped});
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(ReportXml::write(*window->document().report()), original);
+    window->menuAction(QStringLiteral("Redo"))->trigger();
+    EXPECT_EQ(dropped->parent(), header);
+
+    window->document().select({header});
+    emit tree->itemDoubleClicked(field, 0);
+    ASSERT_EQ(undo->count(), 2);
+    auto* added = qobject_cast<TextObject*>(header->items<ReportObject>().last());
+    EXPECT_EQ(added->rect(), QRectF(183, 0, 30, 6)) << "behind the band's widest object";
+    EXPECT_EQ(added->text(), QStringLiteral("[T.Name]"));
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(header->items<ReportObject>().last(), dropped);
+}
+
+// Guides set on the ruler are edits of their page: undone like others, saved with the template,
+// back after reopening, asked about when left unsaved, and never printed.
+TEST_F(ReportDesignerTest, GuidesAreSavedWithTheirPage) {
+    auto window = designer();
+    const QString file = templatePath(QStringLiteral("ErgebnisGruppe.fr3"));
+    ASSERT_TRUE(window->openTemplate(file));
+    DesignCanvas* canvas = window->canvas();
+    const double margin = canvas->page()->marginLeft();
+    QWidget* ruler = nullptr;
+    for (QWidget* child : canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->toolTip() == QStringLiteral("Klicken setzt eine Hilfslinie"))
+            ruler = child;
+    ASSERT_TRUE(ruler);
+    for (double at : {45.2, 20.3})
+        QTest::mouseClick(ruler, Qt::LeftButton, {},
+                          QPoint(int(canvas->toView(QPointF(margin + at, 0)).x()), ruler->height() / 2));
+    EXPECT_EQ(canvas->guides(), (QList<double>{20, 45}));
+    EXPECT_TRUE(window->document().isModified());
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(canvas->guides(), QList<double>{45});
+    window->menuAction(QStringLiteral("Redo"))->trigger();
+
+    const QString copy = path(QStringLiteral("Hilfslinien.fr3"));
+    Dialogs::setNextAnswer(copy);
+    ASSERT_TRUE(window->frxDesigner1SaveReport(true));
+    window->menuAction(QStringLiteral("Delete Guides"))->trigger();
+    EXPECT_TRUE(canvas->guides().isEmpty());
+    Dialogs::setNextAnswer(QMessageBox::No);
+    ASSERT_TRUE(window->openTemplate(copy));
+    EXPECT_EQ(Dialogs::records().last().kind, Dialogs::Kind::Confirmation) << "deleting them was a change";
+    EXPECT_EQ(canvas->guides(), (QList<double>{20, 45}));
+
+    window->menuAction(QStringLiteral("New Page"))->trigger();
+    EXPECT_NE(canvas->page(), window->document().report()->items<ReportPage>()[0]);
+    EXPECT_TRUE(canvas->guides().isEmpty()) << "each page has its own";
+    EXPECT_EQ(pages(copy, allVariables()), pages(file, allVariables()));
+}
+
+// Report › Data...: the SQL applied is one undo step; reopened after Undo the dialog shows the SQL
+// as it was, after Redo the changed one.
+TEST_F(ReportDesignerTest, ADataSetsSqlChangeUndoes) {
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    ReportDataSet* set = window->document().report()->items<ReportDataSet>()[0];
+    const QString before = set->sql();
+    const QString changed = QStringLiteral("select Bezeichnung from Veranstaltung");
+    const auto sqlShown = [&] {
+        QString shown;
+        onNextModal([&](QWidget* dialog) { shown = dialog->findChild<QPlainTextEdit*>()->toPlainText(); });
+        window->menuAction(QStringLiteral("Data..."))->trigger();
+        return shown;
+    };
+    onNextModal([&](QWidget* dialog) {
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(changed);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("SQL übernehmen"))
+                button->click();
+    });
+    window->menuAction(QStringLiteral("Data..."))->trigger();
+    EXPECT_EQ(set->sql(), changed);
+    EXPECT_EQ(window->document().undoStack()->count(), 1);
+
+    window->menuAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(set->sql(), before);
+    EXPECT_EQ(sqlShown(), before);
+    window->menuAction(QStringLiteral("Redo"))->trigger();
+    EXPECT_EQ(set->sql(), changed);
+    EXPECT_EQ(sqlShown(), changed);
 }
 
 TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {

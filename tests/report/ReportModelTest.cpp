@@ -16,7 +16,7 @@ const char* const kTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
 from Teilnehmer where Gruppe_id = :Gruppe_id</sql>
   </dataset>
   <style name="Kopf" fontSize="8.5" bold="true" textColor="#1e5a32"/>
-  <page name="S1" orientation="Landscape" marginLeft="15">
+  <page name="S1" orientation="Landscape" marginLeft="15" guides="20 45.5">
     <band kind="GroupHeader" height="12" condition="T.Gruppe_id" repeatOnNewPage="true" outline="[T.Gruppe]">
       <text left="2" top="1" width="50" height="6" text="Wertung: [T.Wertung]" format="0.0" hAlign="AlignRight"
             canGrow="true" frame="TB" fillColor="#e4eee6"/>
@@ -39,6 +39,7 @@ TEST(ReportXml, ReadsEveryElementAndWritesItBackTheSame) {
     const ReportPage* page = report->items<ReportPage>().value(0);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->sheetSize(), QSizeF(297, 210));
+    EXPECT_EQ(page->guides(), (QList<double>{20, 45.5}));
     const ReportBand* band = page->items<ReportBand>().value(0);
     ASSERT_TRUE(band);
     EXPECT_EQ(band->kind(), ReportBand::GroupHeader);
@@ -56,6 +57,7 @@ TEST(ReportXml, ReadsEveryElementAndWritesItBackTheSame) {
     const QByteArray written = ReportXml::write(*report);
     EXPECT_EQ(ReportXml::write(*ReportXml::read(written)), written);
     EXPECT_TRUE(written.contains("<sql>select *\nfrom Teilnehmer"));
+    EXPECT_TRUE(written.contains("guides=\"20 45.5\""));
     EXPECT_FALSE(written.contains("marginTop")) << "defaults are left out";
 }
 
@@ -69,6 +71,7 @@ TEST(ReportXml, RefusesWhatItDoesNotKnow) {
         {"<report><page><band><text farbe=\"rot\"/></band></page></report>",
          "unbekannte Eigenschaft „farbe“"},
         {"<report><page><band height=\"hoch\"/></page></report>", "ungültiger Wert „hoch“"},
+        {"<report><page guides=\"20 links\"/></report>", "ungültiger Wert „20 links“"},
         {"<report version=\"2\"/>", "neueren Programmversion"},
         {"<report><page>", "Fehler in der Vorlage"},
     };

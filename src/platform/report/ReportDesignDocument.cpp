@@ -299,6 +299,17 @@ ReportObject* ReportDesignDocument::insertObject(ReportBand* band, const QString
     return object;
 }
 
+TextObject* ReportDesignDocument::insertField(ReportBand* band, const QPointF& at,
+                                              const QString& expression) {
+    const double height = std::min(6.0, band->height());
+    const double top = std::clamp(at.y(), 0.0, band->height() - height);
+    Step step(m_undo, QStringLiteral("Feld einfügen"));
+    auto* text =
+        static_cast<TextObject*>(insertObject(band, QStringLiteral("text"), QRectF(at.x(), top, 30, height)));
+    setProperty({text}, "text", expression);
+    return text;
+}
+
 ReportBand* ReportDesignDocument::insertBand(ReportPage* page, int kind) {
     auto* band = new ReportBand;
     band->setKind(ReportBand::Kind(kind));

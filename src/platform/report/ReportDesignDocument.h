@@ -14,6 +14,7 @@ class ReportElement;
 class ReportObject;
 class ReportPage;
 class ReportTemplate;
+class TextObject;
 
 // A template open for editing: the model, its file, the selection and every edit a designer
 // makes, each one step on the undo stack. Knows nothing of widgets.
@@ -58,6 +59,9 @@ class ReportDesignDocument : public QObject {
     // Moves objects into another band, at the given tops.
     void moveToBand(const QList<ReportObject*>& objects, ReportBand* band, const QList<QRectF>& geometry);
     ReportObject* insertObject(ReportBand* band, const QString& tagName, const QRectF& rect);
+    // A text showing a data field's expression, its top left at `at` in the band (millimetres),
+    // selected. As high as a row but no higher than the band, and kept inside it.
+    TextObject* insertField(ReportBand* band, const QPointF& at, const QString& expression);
     ReportBand* insertBand(ReportPage* page, int kind);
     ReportPage* insertPage();
     // Inserts a variable, data set or style under the template with a fresh name.

@@ -98,6 +98,8 @@ class ReportPage : public ReportElement {
     KW_PROP(double, marginTop, setMarginTop, 10)
     KW_PROP(double, marginRight, setMarginRight, 10)
     KW_PROP(double, marginBottom, setMarginBottom, 10)
+    // The designer's vertical guides, millimetres from the left margin; printing ignores them.
+    KW_PROP(QList<double>, guides, setGuides, QList<double>())
   public:
     using ReportElement::ReportElement;
     QString tagName() const override { return QStringLiteral("page"); }

@@ -9,7 +9,15 @@
 
 namespace {
 
+// Lists of millimetres, such as a page's guides, stand in one attribute, separated by spaces.
+const QMetaType kNumberList = QMetaType::fromType<QList<double>>();
+
 QString toText(const QMetaProperty& property, const QVariant& value) {
+    if (value.metaType() == kNumberList) {
+        QStringList numbers;
+        for (double number : value.value<QList<double>>()) numbers.append(QString::number(number, 'g', 15));
+        return numbers.join(QLatin1Char(' '));
+    }
     if (property.isEnumType())
         return QString::fromLatin1(property.enumerator().valueToKey(value.toInt()));
     if (value.metaType().id() == QMetaType::QColor) {
@@ -29,6 +37,15 @@ QVariant fromText(const QMetaProperty& property, const QString& text, bool* ok) 
     if (property.isEnumType()) {
         const int value = property.enumerator().keyToValue(text.toLatin1().constData(), ok);
         return value;
+    }
+    if (property.metaType() == kNumberList) {
+        QList<double> numbers;
+        for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            numbers.append(part.toDouble(ok));
+            if (!*ok)
+                break;
+        }
+        return QVariant::fromValue(numbers);
     }
     switch (property.userType()) {
         case QMetaType::QColor:

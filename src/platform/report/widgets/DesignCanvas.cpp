@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -167,6 +169,7 @@ DesignCanvas::DesignCanvas(ReportDesignDocument& document, QWidget* parent)
       m_leftRuler(new DesignRuler(*this, Qt::Vertical)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     connect(&m_document, &ReportDesignDocument::changed, this, [this] {
@@ -216,17 +219,28 @@ void DesignCanvas::setRulersVisible(bool visible) {
     updateRulers();
 }
 
+QList<double> DesignCanvas::guides() const {
+    return m_page ? m_page->guides() : QList<double>();
+}
+
 void DesignCanvas::addGuide(double x) {
-    m_guides.append(snapValue(x));
+    if (!m_page)
+        return;
     m_guidesVisible = true;
-    viewport()->update();
-    updateRulers();
+    QList<double> guides = m_page->guides();
+    const double at = snapValue(x);
+    if (guides.contains(at)) {
+        viewport()->update();
+        return;
+    }
+    guides.append(at);
+    std::sort(guides.begin(), guides.end());
+    m_document.setProperty({m_page}, "guides", QVariant::fromValue(guides));
 }
 
 void DesignCanvas::clearGuides() {
-    m_guides.clear();
-    viewport()->update();
-    updateRulers();
+    if (m_page)
+        m_document.setProperty({m_page}, "guides", QVariant::fromValue(QList<double>()));
 }
 
 void DesignCanvas::setGuidesVisible(bool visible) {
@@ -339,6 +353,14 @@ int DesignCanvas::handleAt(const QPointF& viewPixels) const {
     return -1;
 }
 
+ReportBand* DesignCanvas::dropTarget(const QPointF& viewPixels) const {
+    const QPointF sheet = toSheet(viewPixels);
+    if (!m_page || sheet.x() < m_page->marginLeft() ||
+        sheet.x() > sheetSize().width() - m_page->marginRight())
+        return nullptr;
+    return bandAt(sheet);
+}
+
 ReportBand* DesignCanvas::bandEdgeAt(const QPointF& sheetMm) const {
     const double tolerance = 3 / pixelsPerMm();
     for (const BandBox& box : bandBoxes())
@@ -355,7 +377,7 @@ double DesignCanvas::snapValue(double value) const {
 
 // A left edge near a guide, or a right edge near one, goes onto it; otherwise onto the grid.
 double DesignCanvas::snapX(double left, double width) const {
-    QList<double> guides = m_guidesVisible ? m_guides : QList<double>();
+    QList<double> guides = m_guidesVisible ? this->guides() : QList<double>();
     if (m_autoGuides && m_page)
         for (const ReportBand* band : m_page->items<ReportBand>())
             for (const ReportObject* object : band->items<ReportObject>())
@@ -426,7 +448,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 
     if (m_guidesVisible) {
         painter.setPen(QPen(QColor(0x30, 0x70, 0xe0), 1, Qt::DashLine));
-        for (double guide : m_guides) {
+        for (double guide : m_page->guides()) {
             const double x = toView(QPointF(m_page->marginLeft() + guide, 0)).x();
             painter.drawLine(QPointF(x, sheetRect.top()), QPointF(x, sheetRect.bottom()));
         }
@@ -731,6 +753,40 @@ void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     } else if (ReportBand* band = bandAt(toSheet(event->position()))) {
         emit editRequested(band);
     }
+}
+
+// --- dropping data fields ---
+
+void DesignCanvas::dragEnterEvent(QDragEnterEvent* event) {
+    // Taken whenever it carries a field, so that the moves over the page follow; they tell
+    // where it may be dropped.
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMimeType)))
+        event->acceptProposedAction();
+}
+
+void DesignCanvas::dragMoveEvent(QDragMoveEvent* event) {
+    // Outside the bands the drag shows that it cannot be dropped.
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMimeType)) && dropTarget(event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DesignCanvas::dropEvent(QDropEvent* event) {
+    ReportBand* band = dropTarget(event->position());
+    const QString expression =
+        QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(kFieldMimeType)));
+    if (!band || expression.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = toSheet(event->position()) - bandOrigin(band);
+    m_document.insertField(band, QPointF(snapX(at.x(), 0), std::max(0.0, snapValue(at.y()))), expression);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus();
 }
 
 // --- keyboard ---

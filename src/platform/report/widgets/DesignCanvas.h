@@ -13,11 +13,14 @@ class ReportDesignDocument;
 // One page of a template as the designer shows it: the sheet with its margins, each band under
 // a caption bar, the objects drawn by the report's own paint routine. Objects are selected,
 // moved and sized with the mouse and the keyboard (arrows move, Shift+arrows size, by the grid;
-// Ctrl+arrows by a tenth of a millimetre), bands sized at their lower edge. Every change goes to
-// the document as one undoable step.
+// Ctrl+arrows by a tenth of a millimetre), bands sized at their lower edge. A data field dropped
+// on a band becomes a text there. Every change goes to the document as one undoable step.
 class DesignCanvas : public QAbstractScrollArea {
     Q_OBJECT
   public:
+    // The drag payload of a data field: its expression in UTF-8, such as "[T.Name]".
+    static constexpr char kFieldMimeType[] = "application/x-kranzlwett-report-field";
+
     explicit DesignCanvas(ReportDesignDocument& document, QWidget* parent = nullptr);
 
     ReportPage* page() const { return m_page; }
@@ -33,8 +36,9 @@ class DesignCanvas : public QAbstractScrollArea {
     void setShowGrid(bool show);
     void setRulersVisible(bool visible);
     bool rulersVisible() const { return m_rulersVisible; }
-    // Vertical guides at distances from the left margin (millimetres); objects snap to them.
-    const QList<double>& guides() const { return m_guides; }
+    // The page's vertical guides at distances from the left margin (millimetres); objects snap to
+    // them. They are saved with the page, and adding or deleting them is an edit like any other.
+    QList<double> guides() const;
     void addGuide(double x);
     void clearGuides();
     void setGuidesVisible(bool visible);
@@ -70,6 +74,9 @@ class DesignCanvas : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -88,6 +95,8 @@ class DesignCanvas : public QAbstractScrollArea {
     ReportObject* objectAt(const QPointF& sheetMm) const;
     int handleAt(const QPointF& viewPixels) const;
     ReportBand* bandEdgeAt(const QPointF& sheetMm) const;
+    // The band a field dropped at this viewport point goes into: one under it between the margins.
+    ReportBand* dropTarget(const QPointF& viewPixels) const;
     QList<QRectF> handleRects(const QRectF& viewRect) const;
     double snapX(double left, double width) const;
     double snapValue(double value) const;
@@ -109,7 +118,6 @@ class DesignCanvas : public QAbstractScrollArea {
     bool m_rulersVisible = true;
     bool m_guidesVisible = true;
     bool m_autoGuides = false;
-    QList<double> m_guides;
     QString m_insertTool;
     QString m_pictureFolder;
     DesignRuler* m_topRuler;

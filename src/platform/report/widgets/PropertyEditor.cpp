@@ -177,8 +177,9 @@ void PropertyEditor::rebuild() {
         for (int i = 0; i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
             const QString name = QString::fromLatin1(property.name());
+            // A page's guides are set on the canvas's ruler.
             if (!property.isWritable() || name == QLatin1String("objectName") ||
-                name == QLatin1String("version"))
+                name == QLatin1String("version") || name == QLatin1String("guides"))
                 continue;
             m_properties.append(name);
         }
