@@ -137,6 +137,10 @@ Tfrm_ReportDesigner::Tfrm_ReportDesigner(Variant variant, Database& database, co
             !m_document->report()->items<ReportPage>().contains(m_canvas->page()))
             updatePages();
         refreshReportTree();
+        // Only when the data sets or variables changed: rebuilding reads the fields from the database
+        // and folds the tree the user may be dragging fields from.
+        if (dataSignature() != m_dataSignature)
+            refreshDataTree();
         updateActions();
     });
     connect(m_document, &ReportDesignDocument::selectionChanged, this, &Tfrm_ReportDesigner::syncSelection);
@@ -606,6 +610,7 @@ void Tfrm_ReportDesigner::buildMenu() {
         item(view, QStringLiteral("Guides"), [this](bool on) { m_canvas->setGuidesVisible(on); });
     guides->setCheckable(true);
     guides->setChecked(true);
+    connect(m_canvas, &DesignCanvas::guidesVisibleChanged, guides, &QAction::setChecked);
     if (standalone) {
         item(view, QStringLiteral("Delete Guides"), [this] { m_canvas->clearGuides(); });
     } else {
@@ -739,7 +744,17 @@ void Tfrm_ReportDesigner::refreshReportTree() {
     syncSelection();
 }
 
+QString Tfrm_ReportDesigner::dataSignature() const {
+    QStringList parts;
+    for (const ReportDataSet* set : m_document->report()->items<ReportDataSet>())
+        parts << set->objectName() << set->sql();
+    for (const ReportVariable* variable : m_document->report()->items<ReportVariable>())
+        parts << variable->objectName();
+    return parts.join(QChar(0x1F));
+}
+
 void Tfrm_ReportDesigner::refreshDataTree() {
+    m_dataSignature = dataSignature();
     m_dataTree->clear();
     const auto add = [](QTreeWidgetItem* parent, const QString& text, const QString& expression) {
         auto* item = new QTreeWidgetItem(parent, {text});
@@ -1089,8 +1104,6 @@ void Tfrm_ReportDesigner::showElementList(const QString& tagName, const QString&
     fill(nullptr);
     dialog.resize(820, 520);
     dialog.exec();
-    if (tagName != QLatin1String("style"))
-        refreshDataTree();
 }
 
 void Tfrm_ReportDesigner::designerOptions() {

@@ -88,6 +88,8 @@ class Tfrm_ReportDesigner : public Tfrm_BaseForm {
     void updatePages();
     void refreshReportTree();
     void refreshDataTree();
+    // What the data tree shows depends on: the data sets' names and SQL, the variables' names.
+    QString dataSignature() const;
     void syncSelection();
     void setCaptionForConnect();
     void newReport();
@@ -123,6 +125,7 @@ class Tfrm_ReportDesigner : public Tfrm_BaseForm {
     PropertyEditor* m_inspector = nullptr;
     QTreeWidget* m_reportTree = nullptr;
     QTreeWidget* m_dataTree = nullptr;
+    QString m_dataSignature;
     QWidget* m_previewHost = nullptr;
     QPointer<ReportPreview> m_preview;
     QString m_findText;

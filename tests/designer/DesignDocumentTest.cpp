@@ -80,6 +80,7 @@ TEST_F(DesignDocumentTest, AFieldIsInsertedInsideItsBandAsOneStep) {
         {0, {5, 2}, {5, 2, 30, 6}},
         {0, {5, 8}, {5, 4, 30, 6}},  // the header is 10 mm high
         {1, {40, 3}, {40, 0, 30, 6}},
+        {1, {185, 3}, {160, 0, 30, 6}},  // inside the margins of the A4 page, 190 mm wide
     };
     for (const auto& c : cases) {
         TextObject* text = document.insertField(band(c.band), c.at, QStringLiteral("[T.Name]"));
@@ -88,7 +89,7 @@ TEST_F(DesignDocumentTest, AFieldIsInsertedInsideItsBandAsOneStep) {
         EXPECT_EQ(text->text(), QStringLiteral("[T.Name]"));
         EXPECT_EQ(document.selection(), QList<ReportElement*>{text});
     }
-    EXPECT_EQ(document.undoStack()->count(), 3);
+    EXPECT_EQ(document.undoStack()->count(), 4);
 
     document.setProperty({band(1)}, "height", 4.0);
     EXPECT_EQ(document.insertField(band(1), {0, 3}, QStringLiteral("[T.Nr]"))->rect(), QRectF(0, 0, 30, 4))

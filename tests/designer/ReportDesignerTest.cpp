@@ -420,7 +420,10 @@ TEST_F(ReportDesignerTest, AFieldFromTheDataTreeIsDroppedOnABand) {
     emit tree->itemDoubleClicked(field, 0);
     ASSERT_EQ(undo->count(), 2);
     auto* added = qobject_cast<TextObject*>(header->items<ReportObject>().last());
-    EXPECT_EQ(added->rect(), QRectF(183, 0, 30, 6)) << "behind the band's widest object";
+    // Behind the band's widest object, which reaches the right margin: the new text stays inside it.
+    const ReportPage* sheet = canvas->page();
+    EXPECT_EQ(added->rect(),
+              QRectF(sheet->sheetSize().width() - sheet->marginLeft() - sheet->marginRight() - 30, 0, 30, 6));
     EXPECT_EQ(added->text(), QStringLiteral("[T.Name]"));
     window->menuAction(QStringLiteral("Undo"))->trigger();
     EXPECT_EQ(header->items<ReportObject>().last(), dropped);
@@ -439,10 +442,16 @@ TEST_F(ReportDesignerTest, GuidesAreSavedWithTheirPage) {
         if (child->toolTip() == QStringLiteral("Klicken setzt eine Hilfslinie"))
             ruler = child;
     ASSERT_TRUE(ruler);
+    // Hidden guides come back with a new one, and View › Guides says so.
+    QAction* shown = window->menuAction(QStringLiteral("Guides"));
+    shown->trigger();
+    EXPECT_FALSE(canvas->guidesVisible());
     for (double at : {45.2, 20.3})
         QTest::mouseClick(ruler, Qt::LeftButton, {},
                           QPoint(int(canvas->toView(QPointF(margin + at, 0)).x()), ruler->height() / 2));
     EXPECT_EQ(canvas->guides(), (QList<double>{20, 45}));
+    EXPECT_TRUE(canvas->guidesVisible());
+    EXPECT_TRUE(shown->isChecked());
     EXPECT_TRUE(window->document().isModified());
     window->menuAction(QStringLiteral("Undo"))->trigger();
     EXPECT_EQ(canvas->guides(), QList<double>{45});
@@ -488,12 +497,24 @@ TEST_F(ReportDesignerTest, ADataSetsSqlChangeUndoes) {
     EXPECT_EQ(set->sql(), changed);
     EXPECT_EQ(window->document().undoStack()->count(), 1);
 
+    // The data tree lists the fields of the SQL in force.
+    const auto fieldsShown = [&] {
+        QStringList fields;
+        const QTreeWidgetItem* setItem =
+            window->findChild<QTreeWidget*>(QStringLiteral("tree_Data"))->topLevelItem(0)->child(0);
+        for (int i = 0; i < setItem->childCount(); ++i) fields << setItem->child(i)->text(0);
+        return fields;
+    };
+    EXPECT_EQ(fieldsShown(), QStringList{QStringLiteral("Bezeichnung")});
+
     window->menuAction(QStringLiteral("Undo"))->trigger();
     EXPECT_EQ(set->sql(), before);
     EXPECT_EQ(sqlShown(), before);
+    EXPECT_TRUE(fieldsShown().contains(QStringLiteral("Untertitel")));
     window->menuAction(QStringLiteral("Redo"))->trigger();
     EXPECT_EQ(set->sql(), changed);
     EXPECT_EQ(sqlShown(), changed);
+    EXPECT_EQ(fieldsShown(), QStringList{QStringLiteral("Bezeichnung")});
 }
 
 TEST_F(ReportDesignerTest, ClosingWithChangesAsks) {

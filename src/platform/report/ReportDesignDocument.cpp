@@ -301,11 +301,18 @@ ReportObject* ReportDesignDocument::insertObject(ReportBand* band, const QString
 
 TextObject* ReportDesignDocument::insertField(ReportBand* band, const QPointF& at,
                                               const QString& expression) {
+    const double width = 30;
     const double height = std::min(6.0, band->height());
     const double top = std::clamp(at.y(), 0.0, band->height() - height);
+    // Inside the margins, even when the band is full up to its right edge.
+    double left = at.x();
+    if (const auto* page = qobject_cast<const ReportPage*>(band->parent()))
+        left = std::clamp(
+            left, 0.0,
+            std::max(0.0, page->sheetSize().width() - page->marginLeft() - page->marginRight() - width));
     Step step(m_undo, QStringLiteral("Feld einfügen"));
-    auto* text =
-        static_cast<TextObject*>(insertObject(band, QStringLiteral("text"), QRectF(at.x(), top, 30, height)));
+    auto* text = static_cast<TextObject*>(
+        insertObject(band, QStringLiteral("text"), QRectF(left, top, width, height)));
     setProperty({text}, "text", expression);
     return text;
 }

@@ -226,7 +226,7 @@ QList<double> DesignCanvas::guides() const {
 void DesignCanvas::addGuide(double x) {
     if (!m_page)
         return;
-    m_guidesVisible = true;
+    setGuidesVisible(true);
     QList<double> guides = m_page->guides();
     const double at = snapValue(x);
     if (guides.contains(at)) {
@@ -244,7 +244,10 @@ void DesignCanvas::clearGuides() {
 }
 
 void DesignCanvas::setGuidesVisible(bool visible) {
-    m_guidesVisible = visible;
+    if (visible != m_guidesVisible) {
+        m_guidesVisible = visible;
+        emit guidesVisibleChanged(visible);
+    }
     viewport()->update();
 }
 

@@ -65,6 +65,8 @@ class DesignCanvas : public QAbstractScrollArea {
     // A double click on an object, or Enter: edit its text.
     void editRequested(ReportElement* element);
     void insertFinished();
+    // Guides were shown or hidden; adding one shows them.
+    void guidesVisibleChanged(bool visible);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

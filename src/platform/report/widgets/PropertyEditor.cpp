@@ -34,6 +34,7 @@ const QHash<QString, QString>& labels() {
         {"vAlign", "Ausrichtung senkrecht"},
         {"wordWrap", "Zeilenumbruch"},
         {"canGrow", "Wächst mit dem Text"},
+        {"overflow", "Zu langer Text"},
         {"frame", "Rahmen (L, T, R, B)"},
         {"frameWidth", "Rahmenbreite (mm)"},
         {"frameColor", "Rahmenfarbe"},
@@ -50,6 +51,7 @@ const QHash<QString, QString>& labels() {
         {"startNewPage", "Neue Seite beginnen"},
         {"repeatOnNewPage", "Auf neuer Seite wiederholen"},
         {"keepTogether", "Zusammenhalten"},
+        {"resetPageNumbers", "Seiten je Gruppe zählen"},
         {"outline", "Gliederungseintrag"},
         {"paperWidth", "Papierbreite (mm)"},
         {"paperHeight", "Papierhöhe (mm)"},
@@ -81,6 +83,9 @@ QString choiceLabel(const QMetaEnum& enumerator, int index) {
         {"Stretch", "strecken"},
         {"KeepAspect", "Seitenverhältnis halten"},
         {"Center", "mittig, Originalgröße"},
+        {"Clip", "abschneiden"},
+        {"Shrink", "verkleinern, dann „…“"},
+        {"Ellipsis", "mit „…“ enden"},
     };
     if (QByteArray(enumerator.name()) == "Kind")
         return ReportDesignDocument::bandCaption(enumerator.value(index));
