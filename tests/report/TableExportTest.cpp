@@ -306,4 +306,50 @@ TEST_F(TableExportTest, RtfEmbedsPicturesAsPng) {
     EXPECT_TRUE(bracesBalance(bytes));
 }
 
+// A band of pictures alone hands them to the next row, so the text documents keep them where they
+// printed; pictures at the very end make a row of their own, which the workbooks leave out.
+TEST_F(TableExportTest, PicturesOfABandWithoutTextsAreKept) {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(0, 100, 40));
+    ASSERT_TRUE(logo.save(path(QStringLiteral("Logo.png"))));
+    const QString file = path(QStringLiteral("Bilder.fr3"));
+    QFile xml(file);
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(R"(<report version="1" title="Bilder">
+  <dataset name="T"><sql>select 'Anna' as Name union all select 'Bert'</sql></dataset>
+  <page>
+    <band kind="ReportTitle" height="22"><picture left="0" top="0" width="40" height="20" file="Logo.png"/></band>
+    <band kind="MasterData" height="6" dataSet="T"><text left="0" top="0" width="40" height="6" text="[T.Name]"/></band>
+    <band kind="ReportSummary" height="22"><picture left="0" top="0" width="40" height="20" file="Logo.png"/></band>
+  </page>
+</report>)");
+    xml.close();
+    ReportEngine engine(dm().Db, path());
+    engine.loadFromFile(file);
+    ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+    const std::vector<TableRow>& table = engine.prepared().table;
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].images.size(), 1u) << "the title's picture goes with the first name";
+    EXPECT_TRUE(table[1].images.empty());
+    EXPECT_TRUE(table[2].cells.empty());
+    EXPECT_EQ(table[2].images.size(), 1u);
+
+    const QString rtf = path(QStringLiteral("Bilder.rtf"));
+    TableExport::writeRtf(engine.prepared(), rtf, QStringLiteral("Bilder"));
+    const QByteArray bytes = readAll(rtf);
+    EXPECT_EQ(bytes.count("\\pngblip"), 2);
+    EXPECT_EQ(bytes.count("\\row"), 2);
+    EXPECT_TRUE(bracesBalance(bytes));
+    const QString odt = path(QStringLiteral("Bilder.odt"));
+    TableExport::writeOdt(engine.prepared(), odt, QStringLiteral("Bilder"));
+    EXPECT_EQ(unzip(odt, QStringLiteral("content.xml")).count(QStringLiteral("<draw:image")), 2);
+    const QString xlsx = path(QStringLiteral("Bilder.xlsx"));
+    TableExport::writeXlsx(engine.prepared(), xlsx, QStringLiteral("Tabelle1"));
+    EXPECT_EQ(readWorkbook(xlsx),
+              (std::vector<QStringList>{{QStringLiteral("Anna")}, {QStringLiteral("Bert")}}));
+    const QString ods = path(QStringLiteral("Bilder.ods"));
+    TableExport::writeOds(engine.prepared(), ods, QStringLiteral("Tabelle1"));
+    EXPECT_EQ(readSpreadsheet(ods).rows.size(), 2u);
+}
+
 }  // namespace

@@ -123,6 +123,8 @@ class Layout : public ExpressionContext {
                     item.text.replace(kTotalPagesMark, QString::number(total));
         }
         buildOutline();
+        if (!m_pendingImages.empty())
+            m_result.table.push_back(TableRow{false, {}, std::move(m_pendingImages)});
         return std::move(m_result);
     }
 
@@ -623,10 +625,12 @@ class Layout : public ExpressionContext {
         return true;
     }
 
-    // For the table exports, each line of texts in the band is a row.
+    // For the table exports, each line of texts in the band is a row. The band's pictures go with its
+    // first row; a band of pictures alone hands them on to the next row.
     void addTableRows(const CompiledBand& band, const std::vector<Item>& items) {
         std::map<int, TableRow> lines;
-        std::vector<QImage> images;
+        std::vector<QImage> images = std::move(m_pendingImages);
+        m_pendingImages.clear();
         for (const Item& item : items) {
             const ReportObject* object = item.object->object;
             if (qobject_cast<const PictureObject*>(object)) {
@@ -657,6 +661,8 @@ class Layout : public ExpressionContext {
             }
             m_result.table.push_back(std::move(row));
         }
+        if (lines.empty())
+            m_pendingImages = std::move(images);
     }
 
     QImage pictureOf(const CompiledObject& c) {
@@ -763,6 +769,7 @@ class Layout : public ExpressionContext {
     int m_groupStart = 0;
     int m_activeGroups = 0;
     PreparedReport m_result;
+    std::vector<QImage> m_pendingImages;  // of a band without texts, for the next table row
 };
 
 }  // namespace

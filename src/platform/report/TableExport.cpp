@@ -348,6 +348,8 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
     const std::vector<GridRow> rows = grid(report, columns);
     int rowIndex = 0;
     for (const GridRow& row : rows) {
+        if (row.cells.empty())
+            continue;  // pictures alone; the workbook carries none
         for (const auto& [column, cell] : row.cells) {
             if (cell.number.isValid())
                 worksheet_write_number(sheet, rowIndex, column, shownValue(cell),
@@ -419,6 +421,8 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
         xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("co%1").arg(c + 1));
     }
     for (const GridRow& row : rows) {
+        if (row.cells.empty())
+            continue;  // pictures alone; the sheet carries none
         xml.writeStartElement(kTable, QStringLiteral("table-row"));
         int next = 0;
         for (const auto& [column, cell] : row.cells) {
@@ -498,6 +502,8 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
             xml.writeEndElement();
             xml.writeEndElement();
         }
+        if (row.cells.empty())
+            continue;
         if (row.record || row.titles) {
             if (!inTable) {
                 xml.writeStartElement(kTable, QStringLiteral("table"));
@@ -549,6 +555,8 @@ void TableExport::writeRtf(const PreparedReport& report, const QString& fileName
                      escaped(title) + "}}\\paperw11906\\paperh16838\\margl850\\margr680\\fs19\n";
     for (const GridRow& row : grid(report, columns)) {
         for (const QImage& image : row.images) rtf += rtfPicture(image);
+        if (row.cells.empty())
+            continue;
         if (!row.record && !row.titles) {
             QStringList texts;
             for (const auto& [column, cell] : row.cells) texts << cell.text;
