@@ -37,9 +37,16 @@ char32_t caseFolded(char32_t cp) {
     return cp > 0xFFFF ? cp : QChar(char16_t(cp)).toCaseFolded().unicode();
 }
 
-void decodeUtf8(const unsigned char* p, int n, CodePoints& out) {
-    for (int i = 0; i < n;) {
-        const unsigned char c = p[i];
+constexpr char32_t kEnd = 0xFFFFFFFF;
+
+// The code points of UTF-8 text, one after the other; kEnd after the last.
+class Utf8Reader {
+  public:
+    Utf8Reader(const unsigned char* text, int length) : m_p(text), m_end(text + length) {}
+    char32_t next() {
+        if (m_p >= m_end)
+            return kEnd;
+        const unsigned char c = *m_p++;
         int extra = 0;
         char32_t cp = c;
         if (c >= 0xF0 && c < 0xF8) {
@@ -52,44 +59,62 @@ void decodeUtf8(const unsigned char* p, int n, CodePoints& out) {
             extra = 1;
             cp = c & 0x1F;
         }
-        ++i;
-        for (int k = 0; k < extra && i < n; ++k, ++i) cp = (cp << 6) | (p[i] & 0x3F);
-        out.append(cp);
+        for (int k = 0; k < extra && m_p < m_end; ++k) cp = (cp << 6) | (*m_p++ & 0x3F);
+        return cp;
     }
-}
 
-void decodeUtf16(QStringView text, CodePoints& out) {
-    for (const char32_t cp : text.toUcs4()) out.append(cp);
+  private:
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+};
+
+class CodePointReader {
+  public:
+    explicit CodePointReader(const CodePoints& text) : m_text(text) {}
+    char32_t next() { return m_i < m_text.size() ? m_text[m_i++] : kEnd; }
+
+  private:
+    const CodePoints& m_text;
+    qsizetype m_i = 0;
+};
+
+template <typename Reader>
+void readAll(Reader reader, CodePoints& out) {
+    for (char32_t c = reader.next(); c != kEnd; c = reader.next()) out.append(c);
 }
 
 // The first level: base letters, "ß" counted as "ss".
-int comparePrimary(const CodePoints& a, const CodePoints& b) {
-    qsizetype i = 0, j = 0;
-    bool aSecondS = false, bSecondS = false;
+template <typename Reader>
+class PrimaryLetters {
+  public:
+    explicit PrimaryLetters(Reader reader) : m_reader(reader) {}
+    char32_t next() {
+        if (m_secondS) {
+            m_secondS = false;
+            return 's';
+        }
+        const char32_t c = m_reader.next();
+        if (c == kSharpS || c == kCapitalSharpS) {
+            m_secondS = true;
+            return 's';
+        }
+        return c == kEnd ? kEnd : primaryOf(c);
+    }
+
+  private:
+    Reader m_reader;
+    bool m_secondS = false;
+};
+
+template <typename Reader>
+int comparePrimary(Reader a, Reader b) {
+    PrimaryLetters<Reader> x(a), y(b);
     while (true) {
-        const bool aEnd = i >= a.size() && !aSecondS;
-        const bool bEnd = j >= b.size() && !bSecondS;
-        if (aEnd || bEnd)
-            return aEnd == bEnd ? 0 : (aEnd ? -1 : 1);
-        char32_t x, y;
-        if (aSecondS) {
-            x = 's';
-            aSecondS = false;
-        } else {
-            const char32_t c = a[i++];
-            aSecondS = c == kSharpS || c == kCapitalSharpS;
-            x = aSecondS ? 's' : primaryOf(c);
-        }
-        if (bSecondS) {
-            y = 's';
-            bSecondS = false;
-        } else {
-            const char32_t c = b[j++];
-            bSecondS = c == kSharpS || c == kCapitalSharpS;
-            y = bSecondS ? 's' : primaryOf(c);
-        }
-        if (x != y)
-            return x < y ? -1 : 1;
+        const char32_t p = x.next(), q = y.next();
+        if (p != q)
+            return p == kEnd ? -1 : q == kEnd ? 1 : (p < q ? -1 : 1);
+        if (p == kEnd)
+            return 0;
     }
 }
 
@@ -105,7 +130,7 @@ int compareBy(const CodePoints& a, const CodePoints& b, Key key) {
 }
 
 int compareCodePoints(const CodePoints& a, const CodePoints& b) {
-    if (const int primary = comparePrimary(a, b))
+    if (const int primary = comparePrimary(CodePointReader(a), CodePointReader(b)))
         return primary;
     // Equal letters: no accent before accent, then lower case before upper case.
     if (const int accents = compareBy(a, b, caseFolded))
@@ -123,17 +148,22 @@ char lowerAscii(unsigned char c) {
 int collate(void*, int aLength, const void* aText, int bLength, const void* bText) {
     if (aLength == bLength && std::memcmp(aText, bText, size_t(aLength)) == 0)
         return 0;
-    // Most names differ early in plain ASCII letters: the first level decides there at once.
     const auto* x = static_cast<const unsigned char*>(aText);
     const auto* y = static_cast<const unsigned char*>(bText);
-    for (int i = 0; i < aLength && i < bLength && x[i] < 0x80 && y[i] < 0x80; ++i) {
+    // Most names differ at the first level: decided there, letter by letter, without copying. The
+    // part before the first letter outside ASCII is compared as plain letters.
+    int i = 0;
+    for (; i < aLength && i < bLength && x[i] < 0x80 && y[i] < 0x80; ++i) {
         const char p = lowerAscii(x[i]), q = lowerAscii(y[i]);
         if (p != q)
             return p < q ? -1 : 1;
     }
+    if (const int primary = comparePrimary(Utf8Reader(x + i, aLength - i), Utf8Reader(y + i, bLength - i)))
+        return primary;
+    // Equal letters: accents and case decide, over the whole texts.
     CodePoints a, b;
-    decodeUtf8(static_cast<const unsigned char*>(aText), aLength, a);
-    decodeUtf8(static_cast<const unsigned char*>(bText), bLength, b);
+    readAll(Utf8Reader(x, aLength), a);
+    readAll(Utf8Reader(y, bLength), b);
     return compareCodePoints(a, b);
 }
 
@@ -141,8 +171,8 @@ int collate(void*, int aLength, const void* aText, int bLength, const void* bTex
 
 int compareGerman(QStringView a, QStringView b) {
     CodePoints x, y;
-    decodeUtf16(a, x);
-    decodeUtf16(b, y);
+    for (const char32_t c : a.toUcs4()) x.append(c);
+    for (const char32_t c : b.toUcs4()) y.append(c);
     return compareCodePoints(x, y);
 }
 
