@@ -1,8 +1,9 @@
 // The cursors a competition day works with, on a fresh database and on a club's whole history
 // (100,000 participants, 2,000,000 marks, 200,000 persons): opening an event, switching groups,
 // opening a participant list, and the unfiltered person search in German order.
-// Goals: the first three under 50 ms, the person search under 100 ms and 20 MB. The search reads the
-// page it shows; its floor is the engine handing out that page, nothing kept.
+// Goals: the first three under 50 ms, the person search under 100 ms and 20 MB. Beside each figure
+// stands its floor, bare SQLite reading the same rows; the search reads the page it shows, and its
+// floor is the engine handing out that page, nothing kept.
 #include "data/u_dm.h"
 #include "platform/sql/Statement.h"
 
@@ -11,6 +12,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -97,14 +101,44 @@ struct Started {
     }
 };
 
+// The floor: bare SQLite running a select with one value bound to its first parameter and handing out
+// every column of every row, nothing kept.
+double bareSelectMs(sqlite3* db, const QString& sql, qint64 value) {
+    const auto start = std::chrono::steady_clock::now();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, value);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+    sqlite3_finalize(stmt);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> runs) {
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+}
+
 void BM_OpenEvent(benchmark::State& state) {
     ProgramFolder& f = folder(int(state.range(0)));
     Started s(f);
+    std::vector<double> floor;
     for (auto _ : state) {
         s.dm.tbl_Veranstaltung.first();
         s.dm.tbl_Veranstaltung.locate({QStringLiteral("id")}, {f.lastEvent});
         benchmark::DoNotOptimize(s.dm.tbl_Gruppe.recordCount());
+        state.PauseTiming();
+        floor.push_back(
+            bareSelectMs(s.dm.Db.handle(), QStringLiteral("select * from Veranstaltung where id=?1"),
+                         f.lastEvent) +
+            bareSelectMs(s.dm.Db.handle(),
+                         QStringLiteral("select * from Gruppe where Veranstaltung_id=?1 order by Sort"),
+                         f.lastEvent));
+        state.ResumeTiming();
     }
+    state.counters["floor_ms"] = median(floor);
 }
 BENCHMARK(BM_OpenEvent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -112,6 +146,7 @@ void BM_SwitchGroupAndOpenParticipantList(benchmark::State& state) {
     ProgramFolder& f = folder(int(state.range(0)));
     Started s(f);
     s.dm.tbl_Veranstaltung.locate({QStringLiteral("id")}, {f.lastEvent});
+    std::vector<double> floor;
     for (auto _ : state) {
         Table& groups = s.dm.tbl_Gruppe;
         groups.recNo() + 1 < groups.recordCount() ? groups.next() : groups.first();
@@ -119,7 +154,14 @@ void BM_SwitchGroupAndOpenParticipantList(benchmark::State& state) {
         s.dm.qry_GrpTeiln.setParam(QStringLiteral("Gruppe_id"), groups.value(QStringLiteral("id")));
         s.dm.qry_GrpTeiln.open();
         benchmark::DoNotOptimize(s.dm.qry_GrpTeiln.recordCount());
+        state.PauseTiming();
+        const qint64 group = groups.value(QStringLiteral("id")).toLongLong();
+        floor.push_back(
+            bareSelectMs(s.dm.Db.handle(), QStringLiteral("select * from Gruppe where id=?1"), group) +
+            bareSelectMs(s.dm.Db.handle(), s.dm.qry_GrpTeiln.sql(), group));
+        state.ResumeTiming();
     }
+    state.counters["floor_ms"] = median(floor);
 }
 BENCHMARK(BM_SwitchGroupAndOpenParticipantList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
