@@ -218,7 +218,7 @@ QString Tfrm_Diagramm::diagramSql(bool names) {
                "from Teilnehmer t,Wertung w, Person p, Richter r\n"
                "where t.id=w.Teilnehmer_id and t.Person_id=p.id and w.Richter_id=r.id and t.Abgesagt=0 and\n"
                "t.Gruppe_id=:Gruppe_id\n"
-               "order by 2,t.Nr,3");
+               "order by 2 collate german,t.Nr,3");
 }
 
 QString Tfrm_Diagramm::exportPicture(const QString& programFolder, int groupId) {

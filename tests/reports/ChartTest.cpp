@@ -118,6 +118,22 @@ TEST_F(ChartTest, AGroupWithoutRoundsRunsFromSixToTwelve) {
     EXPECT_EQ(marksAxis(*frm)->max(), 12);
 }
 
+// The lines follow each other as the judges' names sort for a German reader.
+TEST_F(ChartTest, JudgesFollowEachOtherInGermanOrder) {
+    int nr = 0;
+    for (const char* surname : {"Zeller", "öttl", "Adler", "Ähm", "Neu"})
+        exec(QStringLiteral(
+                 "update Richter set Nachname='%1', Vorname='Sepp' where id=(select Richter_id from "
+                 "Gruppe_Richter where Gruppe_id=%2 and Nr=%3)")
+                 .arg(QString::fromUtf8(surname))
+                 .arg(event.groupId)
+                 .arg(++nr));
+    auto frm = chartOf(event.groupId);
+    QStringList judges;
+    for (const auto& line : frm->chartData().lines) judges << line.judge;
+    EXPECT_EQ(judges.join(QStringLiteral(", ")), QStringLiteral("Adler, Ähm, Neu, öttl, Zeller"));
+}
+
 TEST_F(ChartTest, JudgesAndDancersWhoShareANameStayApart) {
     const int judge = event.judgeId;
     exec(QStringLiteral("update Richter set Nachname='Strobl', Vorname='Alois' where id=%1").arg(judge));
