@@ -4,6 +4,7 @@
 // Goals: the first three under 50 ms, the person search under 100 ms and 20 MB. Beside each figure
 // stands its floor, bare SQLite reading the same rows; the search reads the page it shows, and its
 // floor is the engine handing out that page, nothing kept.
+#include "BenchSupport.h"
 #include "data/u_dm.h"
 #include "platform/sql/Statement.h"
 
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // A program folder with `groups` groups of 10 participants with 20 marks each, in 10 groups per
 // event, and `persons` persons; the last event is the one of the day.
@@ -116,11 +108,6 @@ double bareSelectMs(sqlite3* db, const QString& sql, qint64 value) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> runs) {
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    return runs[runs.size() / 2];
-}
-
 void BM_OpenEvent(benchmark::State& state) {
     ProgramFolder& f = folder(int(state.range(0)));
     Started s(f);
@@ -194,11 +181,11 @@ void BM_UnfilteredPersonSearch(benchmark::State& state) {
     Started s(f);
     Query& search = s.dm.qry_PersonSearch;
     search.setSql(kPersonSearch);
-    const long before = residentKiB();
+    const long before = residentKiB("VmRSS:");
     for (auto _ : state) {
         search.open();
         benchmark::DoNotOptimize(search.recordCount());
-        state.counters["rss_growth_MiB"] = (residentKiB() - before) / 1024.0;
+        state.counters["rss_growth_MiB"] = (residentKiB("VmRSS:") - before) / 1024.0;
     }
 }
 BENCHMARK(BM_UnfilteredPersonSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

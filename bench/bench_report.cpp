@@ -1,5 +1,6 @@
 // The overall result of a large event: 60 groups, 1,500 participants. Prepares the pages and
 // exports them to PDF; reports the peak resident memory and the size of the PDF.
+#include "BenchSupport.h"
 #include "EventFixture.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
@@ -12,16 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-double peakResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 struct LargeEvent {
     LargeEvent() {
@@ -61,7 +52,7 @@ void BM_GesamtErgebnisPrepare(benchmark::State& state) {
             state.SkipWithError(event.engine->lastError().toUtf8().constData());
     }
     state.counters["pages"] = double(event.engine->prepared().pages.size());
-    state.counters["peak_MB"] = peakResidentMegabytes();
+    state.counters["peak_MB"] = residentKiB("VmHWM:") / 1024.0;
 }
 BENCHMARK(BM_GesamtErgebnisPrepare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -75,7 +66,7 @@ void BM_GesamtErgebnisExportPdf(benchmark::State& state) {
     state.counters["pdf_MB"] =
         double(QFileInfo(event.dir.filePath(QStringLiteral("Gesamtergebnis.pdf"))).size()) /
         (1024.0 * 1024.0);
-    state.counters["peak_MB"] = peakResidentMegabytes();
+    state.counters["peak_MB"] = residentKiB("VmHWM:") / 1024.0;
 }
 BENCHMARK(BM_GesamtErgebnisExportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -10,6 +10,7 @@
 // 200-participant evaluation within 5 times its floor and under 30 ms; the 30-participant evaluation
 // on the history within 20 % of its time on the fresh database.
 
+#include "BenchSupport.h"
 #include "data/u_dm.h"
 #include "platform/sql/Statement.h"
 #include "scoring/SevenJudgeRule.h"
@@ -234,11 +235,6 @@ void evaluateBare(sqlite3* db, int group) {
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> runs) {
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    return runs[runs.size() / 2];
 }
 
 struct Figure {

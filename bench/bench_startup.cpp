@@ -1,40 +1,39 @@
 // Start-up of the data module on a large database, and the script runner on many inserts.
 // Prints time per run and the resident memory after start-up.
+#include "BenchSupport.h"
 #include "data/u_dm.h"
 #include "platform/sql/ScriptRunner.h"
 #include "platform/sql/Statement.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
-
-long residentKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // 200 events, 20,000 participants in 2,000 groups, 2,000,000 marks (10 judges, 10 rounds).
 struct LargeProgramFolder {
     QTemporaryDir dir;
     LargeProgramFolder() {
-        QFile::copy(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"), dir.filePath(QStringLiteral("GenerateDb.sql")));
+        QFile::copy(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"),
+                    dir.filePath(QStringLiteral("GenerateDb.sql")));
         Tdm dm(dir.path());
         dm.DataModuleCreate();
         Database& db = dm.Db;
         Transaction t(db);
-        Statement event(db, QStringLiteral("insert into Veranstaltung (Bezeichnung, Datum) values (?1, date('2020-01-01', ?2 || ' days'))"));
-        Statement group(db, QStringLiteral("insert into Gruppe (Bezeichnung, Veranstaltung_id, Sort, Durchgaenge) values (?1, ?2, ?3, 4)"));
-        Statement person(db, QStringLiteral("insert into Person (Nachname, Vorname, Verein_id) values (?1, 'Vorname', ?2)"));
-        Statement participant(db, QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Nr) values (?1, ?2, ?3)"));
-        Statement mark(db, QStringLiteral("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung, gewertet) values (?1, ?2, ?3, ?4, 1)"));
+        Statement event(db, QStringLiteral("insert into Veranstaltung (Bezeichnung, Datum) values (?1, "
+                                           "date('2020-01-01', ?2 || ' days'))"));
+        Statement group(db, QStringLiteral("insert into Gruppe (Bezeichnung, Veranstaltung_id, Sort, "
+                                           "Durchgaenge) values (?1, ?2, ?3, 4)"));
+        Statement person(
+            db,
+            QStringLiteral("insert into Person (Nachname, Vorname, Verein_id) values (?1, 'Vorname', ?2)"));
+        Statement participant(
+            db, QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Nr) values (?1, ?2, ?3)"));
+        Statement mark(db, QStringLiteral("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, "
+                                          "Wertung, gewertet) values (?1, ?2, ?3, ?4, 1)"));
         for (int e = 1; e <= 200; ++e) {
             event.reset();
             event.bind(1, QStringLiteral("Veranstaltung %1").arg(e));
@@ -93,7 +92,8 @@ void BM_ScriptOf10000Inserts(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QFile::copy(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"), dir.filePath(QStringLiteral("GenerateDb.sql")));
+        QFile::copy(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"),
+                    dir.filePath(QStringLiteral("GenerateDb.sql")));
         Tdm dm(dir.path());
         dm.DataModuleCreate();
         state.ResumeTiming();

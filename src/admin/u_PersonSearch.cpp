@@ -7,6 +7,7 @@
 #include "platform/sql/SqlText.h"
 #include "ui/Dialogs.h"
 #include "ui/TabOrder.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,12 +31,6 @@ QString upperAZ(QString text) {
             c = QChar(c.unicode() - 'a' + 'A');
     return text;
 }
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

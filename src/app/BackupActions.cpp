@@ -4,6 +4,7 @@
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
+#include "ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,12 +19,6 @@ const QString kFilter = QStringLiteral("KranzlwettEx-Datenbank (*.add)");
 QString quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
 }
-
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

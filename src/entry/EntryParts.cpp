@@ -6,9 +6,11 @@
 #include "ui/IconCollection.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
 
@@ -30,6 +32,34 @@ QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold) {
     font.setBold(bold);
     label->setFont(font);
     return label;
+}
+
+QLabel* entryTitle(QWidget* parent, const char* name, double scale, bool bold, int verticalMargin) {
+    QLabel* title = entryLabel(parent, name, scale, bold);
+    title->setAutoFillBackground(true);
+    title->setBackgroundRole(QPalette::Highlight);
+    title->setForegroundRole(QPalette::HighlightedText);
+    title->setContentsMargins(8, verticalMargin, 8, verticalMargin);
+    return title;
+}
+
+void layOutMarkWindow(QWidget* window, const QList<QLabel*>& titles, QLabel* dancer, QLabel* number,
+                      MarkEdit* mark, QLayout* buttons) {
+    auto* markRow = new QHBoxLayout;
+    markRow->addWidget(number, 1);
+    markRow->addWidget(mark);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 12);
+    body->setSpacing(12);
+    body->addWidget(dancer);
+    body->addLayout(markRow);
+    body->addStretch(1);
+    body->addLayout(buttons);
+    auto* root = new QVBoxLayout(window);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    for (QLabel* title : titles) root->addWidget(title);
+    root->addLayout(body, 1);
 }
 
 QPushButton* entryButton(QWidget* parent, const char* name, const QString& caption, const char* icon,

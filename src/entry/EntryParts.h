@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <functional>
 
 class MarkEdit;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 class Tdm;
@@ -18,6 +20,12 @@ int judgeRowCount(int panelHeight, int listHeight, int pixelsPerInch);
 bool eventLocked(const Tdm& dm);
 // A label of the entry windows, its font enlarged by `scale`, read from paper across the desk.
 QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold);
+// A title bar of the mark windows: an entry label on the highlight colour across the window.
+QLabel* entryTitle(QWidget* parent, const char* name, double scale, bool bold, int verticalMargin);
+// Lays out a mark window: its title bars on top, below them the dancer, the start number beside the
+// mark edit, and the buttons at the bottom.
+void layOutMarkWindow(QWidget* window, const QList<QLabel*>& titles, QLabel* dancer, QLabel* number,
+                      MarkEdit* mark, QLayout* buttons);
 // A button of the entry windows with an icon of the collection. Only OK can take the focus, so
 // that Enter always means OK.
 QPushButton* entryButton(QWidget* parent, const char* name, const QString& caption, const char* icon,

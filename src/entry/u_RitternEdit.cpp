@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace {
 const QString kJudgeLine = QStringLiteral(" Preisrichter:  ");
@@ -24,39 +23,18 @@ Tfrm_RitternEdit::Tfrm_RitternEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(par
     setWindowTitle(QStringLiteral("Rittern"));
     resize(520, 340);
 
-    lbl_Titel1 = entryLabel(this, "lbl_Titel1", 1.4, true);
-    lbl_Titel2 = entryLabel(this, "lbl_Titel2", 1.2, false);
-    for (QLabel* title : {lbl_Titel1, lbl_Titel2}) {
-        title->setAutoFillBackground(true);
-        title->setBackgroundRole(QPalette::Highlight);
-        title->setForegroundRole(QPalette::HighlightedText);
-        title->setContentsMargins(8, 4, 8, 4);
-    }
+    lbl_Titel1 = entryTitle(this, "lbl_Titel1", 1.4, true, 4);
+    lbl_Titel2 = entryTitle(this, "lbl_Titel2", 1.2, false, 4);
     lbl_Teilnehmer = entryLabel(this, "lbl_Teilnehmer", 1.8, true);
     lbl_Nr = entryLabel(this, "lbl_Nr", 1.8, false);
     e_Wertung = entryMarkEdit(this);
     BitBtn1 = entryOkButton(this);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_RitternEdit::storeAndNext);
 
-    auto* mark = new QHBoxLayout;
-    mark->addWidget(lbl_Nr, 1);
-    mark->addWidget(e_Wertung);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 12);
-    body->setSpacing(12);
-    body->addWidget(lbl_Teilnehmer);
-    body->addLayout(mark);
-    body->addStretch(1);
-    body->addLayout(buttons);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(lbl_Titel1);
-    root->addWidget(lbl_Titel2);
-    root->addLayout(body, 1);
+    layOutMarkWindow(this, {lbl_Titel1, lbl_Titel2}, lbl_Teilnehmer, lbl_Nr, e_Wertung, buttons);
 }
 
 void Tfrm_RitternEdit::showSingle(const QString& person, const QString& judge, double mark) {

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 Tfrm_WertungEdit::Tfrm_WertungEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frm_WertungEdit"));
@@ -21,11 +20,7 @@ Tfrm_WertungEdit::Tfrm_WertungEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(par
     setWindowTitle(QStringLiteral("Wertung"));
     resize(520, 340);
 
-    Panel1 = entryLabel(this, "Panel1", 1.2, true);
-    Panel1->setAutoFillBackground(true);
-    Panel1->setBackgroundRole(QPalette::Highlight);
-    Panel1->setForegroundRole(QPalette::HighlightedText);
-    Panel1->setContentsMargins(8, 6, 8, 6);
+    Panel1 = entryTitle(this, "Panel1", 1.2, true, 6);
     lbl_Teilnehmer = entryLabel(this, "lbl_Teilnehmer", 1.8, true);
     lbl_Nr = entryLabel(this, "lbl_Nr", 1.8, false);
     e_Wertung = entryMarkEdit(this);
@@ -42,27 +37,13 @@ Tfrm_WertungEdit::Tfrm_WertungEdit(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(par
     connect(bbtn_Next, &QPushButton::clicked, this, &Tfrm_WertungEdit::showNext);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* mark = new QHBoxLayout;
-    mark->addWidget(lbl_Nr, 1);
-    mark->addWidget(e_Wertung);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bbtn_Prev);
     buttons->addWidget(bbtn_Next);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 12);
-    body->setSpacing(12);
-    body->addWidget(lbl_Teilnehmer);
-    body->addLayout(mark);
-    body->addStretch(1);
-    body->addLayout(buttons);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(Panel1);
-    root->addLayout(body, 1);
+    layOutMarkWindow(this, {Panel1}, lbl_Teilnehmer, lbl_Nr, e_Wertung, buttons);
 }
 
 void Tfrm_WertungEdit::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 #include "ui/ImageButton.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,12 +53,6 @@ QListWidgetItem* addEntry(QListWidget* list, const QString& text, bool ticked) {
     item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     return item;
 }
-
-// Shows the hourglass for as long as it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

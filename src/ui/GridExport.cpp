@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Dialogs.h"
+#include "WaitCursor.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/desktop/SpreadsheetFile.h"
 #include "platform/sql/CursorModel.h"
@@ -12,12 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Shows the hourglass for as long as it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A new name each time, so that a sheet still open in the spreadsheet program is never replaced.
 QString newFileName(const QDir& folder) {

@@ -221,7 +221,8 @@ TEST_F(ScoreEntryTest, ALockedEventShowsMarksButTakesNoneAndIsStillEvaluated) {
         EXPECT_EQ(dm().qry_WertungAnzeige.recordCount(), 2);
         // Neither the keys nor a double-click open the entry window.
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        // Offscreen windows may never report active; the keys below go to the window either way.
+        (void)QTest::qWaitForWindowActive(w);
         auto* grid = child<DataGrid>(w, "JvDBUltimGrid1");
         EXPECT_FALSE(opensWindow([&] {
             QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);

@@ -54,9 +54,11 @@ TEST_F(ReportPreviewTest, OpensWithThePageWidthAndEveryButtonInView) {
     for (QToolBar* toolBar : preview.toolBars()) {
         const auto* more = toolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
         EXPECT_TRUE(!more || !more->isVisible());
-        for (QAction* action : toolBar->actions())
-            if (QWidget* button = toolBar->widgetForAction(action))
+        for (QAction* action : toolBar->actions()) {
+            if (QWidget* button = toolBar->widgetForAction(action)) {
                 EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            }
+        }
     }
     ASSERT_TRUE(preview.outline()->isVisible());
     EXPECT_EQ(preview.outline()->width(), 250);

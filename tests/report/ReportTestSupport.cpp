@@ -18,6 +18,12 @@ void ReportTest::SetUp() {
     }
 }
 
+void ReportTest::openFixtureEvent() {
+    dm().tbl_Veranstaltung.refresh();
+    ASSERT_TRUE(dm().tbl_Veranstaltung.locate({QStringLiteral("id")}, {event.eventId}));
+    dm().tbl_Gruppe.refresh();
+}
+
 QString ReportTest::templatePath(const QString& name) const {
     return path(QStringLiteral("Report/") + name);
 }

@@ -18,6 +18,8 @@ class ReportTest : public ProgramFolderTest {
   protected:
     void SetUp() override;
     QString templatePath(const QString& name) const;
+    // Makes the fixture event the data module's current event, with its groups read.
+    void openFixtureEvent();
 
     EventFixture event;
 };

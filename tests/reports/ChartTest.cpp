@@ -22,9 +22,7 @@ class ChartTest : public ReportTest {
   protected:
     void SetUp() override {
         ReportTest::SetUp();
-        dm().tbl_Veranstaltung.refresh();
-        ASSERT_TRUE(dm().tbl_Veranstaltung.locate({QStringLiteral("id")}, {event.eventId}));
-        dm().tbl_Gruppe.refresh();
+        openFixtureEvent();
         Dialogs::startScript();
     }
     void TearDown() override { Dialogs::stopScript(); }

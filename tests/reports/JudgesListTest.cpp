@@ -17,9 +17,7 @@ class JudgesListTest : public ReportTest {
   protected:
     void SetUp() override {
         ReportTest::SetUp();
-        dm().tbl_Veranstaltung.refresh();
-        ASSERT_TRUE(dm().tbl_Veranstaltung.locate({QStringLiteral("id")}, {event.eventId}));
-        dm().tbl_Gruppe.refresh();
+        openFixtureEvent();
         for (int row = 0; row < dm().tbl_Gruppe.recordCount(); ++row)
             groups << dm().tbl_Gruppe.valueAt(row, QStringLiteral("id")).toInt();
         ASSERT_EQ(groups.size(), 6);

@@ -17,9 +17,7 @@ class PrintActionsTest : public ReportTest {
   protected:
     void SetUp() override {
         ReportTest::SetUp();
-        dm().tbl_Veranstaltung.refresh();
-        ASSERT_TRUE(dm().tbl_Veranstaltung.locate({QStringLiteral("id")}, {event.eventId}));
-        dm().tbl_Gruppe.refresh();
+        openFixtureEvent();
         ASSERT_TRUE(dm().tbl_Gruppe.locate({QStringLiteral("id")}, {event.groupId}));
         dm().Db.exec(QStringLiteral("delete from tmpMedallienspiegel"));
         runner = std::make_unique<ReportRunner>(dm().Db, path(), nullptr);
