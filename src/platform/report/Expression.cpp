@@ -2,6 +2,7 @@
 
 #include "ReportError.h"
 #include "ValueFormat.h"
+#include "platform/sql/SqlText.h"
 
 #include <QDate>
 #include <cmath>
@@ -21,23 +22,8 @@ namespace {
 using Node = ExpressionNode;
 using NodePtr = std::unique_ptr<ExpressionNode>;
 
-bool isNumeric(const QVariant& v) {
-    switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isInteger(const QVariant& v) {
-    return isNumeric(v) && v.metaType().id() != QMetaType::Double;
+    return isNumber(v) && v.metaType().id() != QMetaType::Double;
 }
 
 class Parser {
@@ -294,7 +280,7 @@ class Parser {
 };
 
 int compare(const QVariant& a, const QVariant& b) {
-    if (isNumeric(a) && isNumeric(b)) {
+    if (isNumber(a) && isNumber(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : x > y ? 1 : 0;
     }
@@ -304,7 +290,7 @@ int compare(const QVariant& a, const QVariant& b) {
 }
 
 QVariant arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
-    if (op == QLatin1String("+") && !(isNumeric(a) && isNumeric(b)))
+    if (op == QLatin1String("+") && !(isNumber(a) && isNumber(b)))
         return a.toString() + b.toString();
     if (a.isNull() || b.isNull())
         return QVariant();
@@ -439,7 +425,7 @@ QStringList Expression::dataSets() const {
 bool Expression::isTrue(const QVariant& value) {
     if (value.isNull())
         return false;
-    if (isNumeric(value))
+    if (isNumber(value))
         return value.toDouble() != 0;
     const QString text = value.toString();
     return !text.isEmpty() && text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;

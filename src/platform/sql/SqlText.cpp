@@ -17,3 +17,20 @@ QString leftCharacters(const QString& text, int count) {
         end = graphemes.toPreviousBoundary();
     return text.left(std::max<qsizetype>(end, 0));
 }
+
+bool isNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}

@@ -3,6 +3,7 @@
 #include "SqlError.h"
 
 #include <QString>
+#include <QVariant>
 #include <cmath>
 
 // A number the database may store: infinity and "not a number" are refused, so that they never
@@ -21,6 +22,9 @@ inline double finiteNumber(double value) {
 inline QString sqlNumber(double value) {
     return QString::number(finiteNumber(value), 'g', 15);
 }
+
+// A value holding a number, a logical value counting as one; text never does, however it reads.
+bool isNumber(const QVariant& value);
 
 // The first `count` characters of a text, never splitting a character: a letter with its accents,
 // an emoji with its modifiers and a surrogate pair stay whole or go whole.

@@ -33,23 +33,6 @@ Kind kindOf(const QString& declType) {
     return Kind::Text;
 }
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A number given as text: "12,50" and "12.50" are 12.5; anything else is no number.
 std::optional<double> numberFromText(QString text) {
     static const QRegularExpression numberRe(
