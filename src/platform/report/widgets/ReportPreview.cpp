@@ -390,8 +390,16 @@ void ReportPreview::savePrepared() {
 void ReportPreview::exportPdf() {
     const QString file = askFile(QStringLiteral("Als PDF exportieren"), QStringLiteral(".pdf"),
                                  QStringLiteral("PDF-Datei (*.pdf)"));
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        writePdf(file);
+}
+
+QString ReportPreview::quickExportPdf() {
+    const QString file = QDir(m_engine.programFolder()).filePath(baseName() + QStringLiteral(".pdf"));
+    return writePdf(file) ? file : QString();
+}
+
+bool ReportPreview::writePdf(const QString& file) {
     PdfExportOptions options = m_engine.pdfExport();
     options.fileName = file;
     if (options.title.isEmpty() && m_engine.report())
@@ -400,21 +408,9 @@ void ReportPreview::exportPdf() {
         PdfExport::write(m_engine.prepared(), options);
     } catch (const ReportError& e) {
         Dialogs::error(this, e.text());
+        return false;
     }
-}
-
-QString ReportPreview::quickExportPdf() {
-    PdfExportOptions options = m_engine.pdfExport();
-    options.fileName = QDir(m_engine.programFolder()).filePath(baseName() + QStringLiteral(".pdf"));
-    if (options.title.isEmpty() && m_engine.report())
-        options.title = m_engine.report()->title();
-    try {
-        PdfExport::write(m_engine.prepared(), options);
-    } catch (const ReportError& e) {
-        Dialogs::error(this, e.text());
-        return QString();
-    }
-    return options.fileName;
+    return true;
 }
 
 void ReportPreview::exportImage() {

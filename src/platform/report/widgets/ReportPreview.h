@@ -64,6 +64,8 @@ class ReportPreview : public QDialog {
   private:
     QToolBar* addToolBar();
     void setZoom(double zoom);
+    // Writes the report as PDF with the template's title; false, after saying why, when it cannot.
+    bool writePdf(const QString& file);
     void fillOutline();
     void addOutline(const std::vector<OutlineEntry>& entries, class QTreeWidgetItem* parent);
     void updatePageLabel(int page);
