@@ -1,6 +1,8 @@
-// Score entry on a generated event that already holds 40 evaluated groups: creating the mark rows
-// of a group of 100 participants with 7 judges and 3 rounds, and typing, that is storing one mark
-// and showing the next dancer in the entry window.
+// Score entry on a generated history of 2,016,000 marks (4,800 groups of 30 dancers, 7 judges and 2
+// rounds, every mark in the journal of marks): creating the mark rows of a group of 100
+// participants with 7 judges and 3 rounds; typing, that is storing one mark and showing the next
+// dancer in the entry window; and storing one corrected mark with its journal row beside the bare
+// update of the mark, which tells what the journal costs.
 
 #include "data/MarkRows.h"
 #include "data/u_dm.h"
@@ -71,7 +73,16 @@ GeneratedData& data() {
         const int event =
             insert(dm, QStringLiteral("insert into Veranstaltung (Bezeichnung, AnzRitter, Auswertung) "
                                       "values ('Gaufest', 3, 'Summe')"));
-        for (int g = 0; g < 40; ++g) addGroup(dm, event, 30, 7, 2, true);
+        for (int g = 0; g < 4800; ++g) addGroup(dm, event, 30, 7, 2, true);
+        // Every mark of the history was entered once.
+        dm.Db.exec(
+            QStringLiteral(
+                "insert into MarkJournal (Veranstaltung_id,Gruppe_id,Kind,Teilnehmer_id,Richter_id,Durchgang,"
+                "MarkId,NewValue,ChangedAt,Computer,UserName,PlacesNoted) "
+                "select %1,t.Gruppe_id,'entry',w.Teilnehmer_id,w.Richter_id,w.Durchgang,w.id,8.5,"
+                "'2026-05-16 10:00:00.000','saal-pc','kw',1 from Wertung w join Teilnehmer t on "
+                "t.id=w.Teilnehmer_id")
+                .arg(event));
         d->group = addGroup(dm, event, 100, 7, 3, false, &d->firstJudge);
         dm.Db.commit();
         return d;
@@ -112,6 +123,31 @@ void BM_StoreMarkAndShowNext(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreMarkAndShowNext)->Unit(benchmark::kMillisecond);
+
+// A mark of the history corrected: the update and its journal row, in one transaction.
+void BM_StoreMarkWithJournal(benchmark::State& state) {
+    GeneratedData& d = data();
+    MarkRows rows(*d.dm);
+    double value = 8.0;
+    for (auto _ : state) {
+        value = value == 8.0 ? 8.1 : 8.0;
+        rows.storeMark(1000, value);
+    }
+}
+BENCHMARK(BM_StoreMarkWithJournal)->Unit(benchmark::kMillisecond);
+
+// The same mark stored by the bare update in its own transaction, without the journal.
+void BM_StoreMarkWithoutJournal(benchmark::State& state) {
+    GeneratedData& d = data();
+    double value = 8.0;
+    for (auto _ : state) {
+        value = value == 8.0 ? 8.1 : 8.0;
+        Transaction transaction(d.dm->Db);
+        d.dm->Db.exec(QStringLiteral("update Wertung set Wertung=%1 where id=1000").arg(value));
+        transaction.commit();
+    }
+}
+BENCHMARK(BM_StoreMarkWithoutJournal)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -59,6 +59,7 @@ STYLES = [
     E("style", name="ZelleFett", fontSize=9.5, bold="true"),
     E("style", name="Klein", fontSize=8, textColor="#444444"),
     E("style", name="Fuss", fontSize=7.5, textColor="#555555"),
+    E("style", name="Hinweis", fontSize=10, bold="true", textColor="#a0281e"),
 ]
 
 # The event, its organiser and emblem; found from the event or from a group.
@@ -132,10 +133,14 @@ def data_row(cols, height=5.6):
     return out
 
 
-def group_band(cols, condition, heading, info=None, outline=None, new_page=False, dataset="T"):
+def group_band(cols, condition, heading, info=None, outline=None, new_page=False, dataset="T", note=None):
     """A group header: the group's name, a line about it, and the column titles, repeated on
-    every page the group continues on."""
-    items = [text(0, 2, max(183, sum(c.width for c in cols)), 6.5, heading, "Gruppe", overflow="Shrink")]
+    every page the group continues on. A note (whether the result is provisional or corrected)
+    stands beside the name."""
+    width = max(183, sum(c.width for c in cols))
+    items = [text(0, 2, width - (70 if note else 0), 6.5, heading, "Gruppe", overflow="Shrink")]
+    if note:
+        items.append(text(width - 70, 2.5, 70, 6, note, "Hinweis", hAlign="AlignRight", overflow="Shrink"))
     y = 8.5
     if info:
         items.append(text(0, y, sum(c.width for c in cols), 5, info, "GruppeInfo", wordWrap="true",
@@ -158,10 +163,19 @@ def title_band(title, width, sub=None):
 PERSON = "TRIM(p.Vorname) || ' ' || TRIM(p.Nachname)"
 CLUB = "COALESCE(v.Bezeichnung, v.Ort)"
 
+# A dancer's tie-break results, repetition by repetition ("35,3 / 34,1"), so that the order of the
+# places can be read from them; without tie-break entries, the stored tie-break value.
+TIE_BREAK_TEXT = """COALESCE((select group_concat(replace(printf('%.1f', x.Wertung), '.', ','), ' / ')
+     from (select tr.Wertung from Teilnehmer_Rittern tr where tr.Teilnehmer_id = t.id and tr.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)
+       and tr.Wertung is not null order by tr.Platz, tr.Wiederholung) x),
+   CASE WHEN t.Rittern IS NOT NULL THEN replace(printf('%.1f', t.Rittern), '.', ',') END)"""
+
 PARTICIPANTS = """select g.id as Gruppe_id, g.Bezeichnung as Gruppe, g.Plattler, g.Jahrgang as GruppeJahrgang,
-  g.Durchgaenge, g.Gebuehr, t.id as Teilnehmer_id, t.Nr, t.Platz, t.Wertung, t.WertungAlle, t.AnzeigeAlle,
-  t.Rittern, t.Abgesagt, {person} as Name, p.Jahrgang, p.Verein_id, {club} as Verein
+  g.Durchgaenge, g.Gebuehr, rn.Note as ResultNote, COALESCE(rn.Note, '') = 'noch nicht gewertet' as Ungewertet,
+  t.id as Teilnehmer_id, t.Nr, t.Platz, t.Wertung, t.WertungAlle, t.AnzeigeAlle,
+  t.Rittern, {tie_break} as RitternText, t.Abgesagt, {person} as Name, p.Jahrgang, p.Verein_id, {club} as Verein
 from Gruppe g
+left join GroupResultNote rn on rn.Gruppe_id = g.id
 {join}
 left join Verein v on v.id = p.Verein_id
 where {where}
@@ -175,7 +189,8 @@ JOIN_ACTIVE_KEEP_EMPTY = """left join (Teilnehmer t
 
 
 def participants(where, order, join=JOIN):
-    return PARTICIPANTS.format(person=PERSON, club=CLUB, where=where, order=order, join=join)
+    return PARTICIPANTS.format(person=PERSON, club=CLUB, where=where, order=order, join=join,
+                               tie_break=TIE_BREAK_TEXT)
 
 
 GROUP_INFO = "[T.Plattler] · Jahrgang [T.GruppeJahrgang]"
@@ -199,17 +214,17 @@ def result_cols(club=True):
     # An unplaced participant (a group not yet scored) has an empty place.
     cols = [Col("Platz", 13, "[T.Platz].", "AlignCenter", "ZelleFett", visible="T.Platz > 0"),
             Col("Nr.", 11, "[T.Nr]", "AlignCenter"),
-            Col("Name", 48 if club else 108, "[T.Name]", wrap=True)]
+            Col("Name", 45 if club else 101, "[T.Name]", wrap=True)]
     if club:
-        cols.append(Col("Verein", 60, "[T.Verein]", wrap=True))
+        cols.append(Col("Verein", 56, "[T.Verein]", wrap=True))
     cols += [Col("Wertung", 18, "[T.Wertung]", "AlignRight", "ZelleFett", "0.0"),
              Col("Alle", 16, "[T.WertungAlle]", "AlignRight", fmt="0.0", visible="T.AnzeigeAlle"),
-             Col("Rittern", 17, "[T.Rittern]", "AlignRight", fmt="0.0")]
+             Col("Rittern", 24, "[T.RitternText]", "AlignRight")]
     return cols
 
 
 RESULT_NOTE = ("„Alle“: Summe aller Wertungen, angegeben wo sie über den Platz entschied. "
-               "„Rittern“: Ergebnis des Stechens um den Platz.")
+               "„Rittern“: Ergebnis des Stechens um den Platz, je Wiederholung.")
 
 
 def results(title, club=True, club_pages=False, outline_groups=False, club_title=None):
@@ -220,8 +235,10 @@ def results(title, club=True, club_pages=False, outline_groups=False, club_title
         if club_pages or club_title:
             out.append(club_page_header(width, club_title or CLUB_TITLE, all_clubs=club_pages))
         out.append(group_band(cols, "T.Gruppe_id", "[T.Gruppe]", GROUP_INFO,
-                              outline="[T.Gruppe]" if outline_groups else None))
-        out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T", visibleIf="T.Teilnehmer_id > 0"))
+                              outline="[T.Gruppe]" if outline_groups else None, note="[T.ResultNote]"))
+        # A group without marks shows its note, not a list of empty places.
+        out.append(band("MasterData", 5.6, *data_row(cols), dataSet="T",
+                        visibleIf="T.Teilnehmer_id > 0 and not T.Ungewertet"))
         out.append(band("GroupFooter", 3))
         if club_pages or club_title:
             out.append(band("GroupFooter", 0.1))
@@ -318,6 +335,52 @@ TEMPLATES["Meldeliste_Verein"] = report(
         band("GroupFooter", 0.1),
         band("ReportSummary", 10, text(0, 3, width, 6, "Gemeldet insgesamt: [COUNT()] Teilnehmer", "ZelleFett")),
     ])
+
+# ---------------------------------------------------------------- journal of corrections
+
+JOURNAL_SQL = f"""select j.id, j.ChangedAt, g.Bezeichnung as Gruppe,
+  case j.Kind when 'place' then 'Platz' else 'Wertung' end as Art,
+  t.Nr, {PERSON} as Name,
+  TRIM(COALESCE(r.Vorname, '') || ' ' || COALESCE(r.Nachname, '')) as Richter,
+  case when j.Kind = 'place' then ''
+       when j.Teilnehmer_Rittern_id is not null then 'Rittern Pl. ' || tr.Platz || ', ' || tr.Wiederholung || '. Wdh.'
+       else j.Durchgang || '. Durchgang' end as Wertung,
+  case when j.Kind = 'place' then COALESCE(CAST(j.OldValue as integer) || '.', '')
+       else replace(printf('%.1f', j.OldValue), '.', ',') end as Alt,
+  case when j.Kind = 'place' then CAST(j.NewValue as integer) || '.'
+       else replace(printf('%.1f', j.NewValue), '.', ',') end as Neu,
+  TRIM(COALESCE(j.UserName, '') || ' @ ' || COALESCE(j.Computer, '')) as Rechner
+from MarkJournal j
+join Gruppe g on g.id = j.Gruppe_id
+left join Teilnehmer t on t.id = j.Teilnehmer_id
+left join Person p on p.id = t.Person_id
+left join Richter r on r.id = j.Richter_id
+left join Teilnehmer_Rittern tr on tr.id = j.Teilnehmer_Rittern_id
+where j.Kind in ('correction', 'place')
+  and g.Veranstaltung_id = COALESCE(:Veranstaltung_id, (select x.Veranstaltung_id from Gruppe x where x.id = :Gruppe_id))
+  and (COALESCE(:Gruppe_id, 0) = 0 or j.Gruppe_id = :Gruppe_id)
+order by j.ChangedAt, j.id"""
+
+JOURNAL_COLS = [Col("Zeit", 27, "[K.ChangedAt]", fmt="dd.MM.yyyy HH:mm:ss"),
+                Col("Gruppe", 40, "[K.Gruppe]", wrap=True),
+                Col("Art", 15, "[K.Art]"),
+                Col("Nr.", 10, "[K.Nr]", "AlignCenter"),
+                Col("Name", 45, "[K.Name]", wrap=True),
+                Col("Preisrichter", 38, "[K.Richter]", wrap=True),
+                Col("Wertung", 32, "[K.Wertung]"),
+                Col("Alt", 13, "[K.Alt]", "AlignRight"),
+                Col("Neu", 13, "[K.Neu]", "AlignRight", "ZelleFett"),
+                Col("Rechner", 37, "[K.Rechner]", wrap=True)]
+
+TEMPLATES["Änderungsprotokoll"] = report(
+    "Änderungsprotokoll", ["Veranstaltung_id", "Gruppe_id"], [("K", JOURNAL_SQL)],
+    lambda width: [
+        title_band("Änderungsprotokoll", width,
+                   "Berichtigte Wertungen in zeitlicher Folge, mit den Plätzen, die sich dadurch änderten"),
+        band("GroupHeader", 8, *header_row(JOURNAL_COLS, 1), condition="1", repeatOnNewPage="true"),
+        band("MasterData", 5.6, *data_row(JOURNAL_COLS), dataSet="K"),
+        band("ReportSummary", 10, text(0, 3, width, 6, "Einträge: [COUNT()]", "Klein")),
+    ], landscape=True)
 
 # ---------------------------------------------------------------- medal table
 
@@ -477,7 +540,8 @@ def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge",
 
 def sheet_sql(extra_where, tie_break=False, judge_filter=""):
     source = ("join Teilnehmer_Rittern tr on tr.Teilnehmer_id = t.id "
-              "and tr.Platz = :Platz and tr.Wiederholung = :Wiederholung" if tie_break else "")
+              "and tr.Platz = :Platz and tr.Wiederholung = :Wiederholung and tr.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)"
+              if tie_break else "")
     return f"""select g.id as Gruppe_id, g.Bezeichnung as Gruppe, g.Plattler, g.Jahrgang as GruppeJahrgang,
   g.Durchgaenge, t.Nr, {PERSON} as Name, {CLUB} as Verein,
   r.id as Richter_id, gr.Nr as RichterNr, TRIM(r.Vorname) || ' ' || TRIM(r.Nachname) as Richter

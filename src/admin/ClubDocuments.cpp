@@ -9,6 +9,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
+#include "scoring/GroupStatus.h"
 #include "u_TextAnzeige.h"
 #include "ui/Dialogs.h"
 
@@ -95,7 +96,13 @@ void ClubDocuments::previewStartLists() {
 }
 
 void ClubDocuments::previewResults() {
+    storeResultNotes(m_dm, eventId());
     preview(QStringLiteral("GesamtErgebnisVereine.fr3"), {{kEvent, eventId()}}, true, 250);
+}
+
+void ClubDocuments::previewJournal() {
+    preview(QStringLiteral("Änderungsprotokoll.fr3"), {{kEvent, eventId()}, {QStringLiteral("Gruppe_id"), 0}},
+            false);
 }
 
 void ClubDocuments::previewRegistered() {
@@ -109,6 +116,7 @@ void ClubDocuments::previewStartList() {
 }
 
 void ClubDocuments::previewResult() {
+    storeResultNotes(m_dm, eventId());
     if (Club club; markedClub(club))
         preview(QStringLiteral("GesamtErgebnis_Verein.fr3"), {{kEvent, eventId()}, {kClub, club.id}}, true);
 }
@@ -138,6 +146,8 @@ QString ClubDocuments::writePdf(Kind kind, const Club& club) {
     const QString fileName =
         funcDateiname(QString::fromUtf8(t.filePrefix) + club.name + QStringLiteral(".pdf"));
     const QString path = QDir(m_dm.programFolder()).filePath(fileName);
+    if (kind == Kind::TotalResult)
+        storeResultNotes(m_dm, eventId());
     const auto load = [&] {
         m_runner.loadFromFile(templateFile);
         m_runner.setVariable(kEvent, eventId());

@@ -23,6 +23,7 @@ class ClubDocuments {
     void previewRegistered();  // "Gemeldete Teilnehmer"
     void previewStartList();   // "Starter-Liste"
     void previewResult();      // "Gesamtergebnis"
+    void previewJournal();     // "Änderungsprotokoll": the corrections of the event
     // "Beitragsaufstellungen" (all clubs) and "Beitragsaufstellung" (the marked club).
     void procBeitragsliste(bool allClubs);
 

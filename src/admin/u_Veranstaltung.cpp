@@ -245,6 +245,9 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
         button("btn_Beitragsaufstellungen", "Beitragsaufstellungen", "Beitragslisten aller Vereine"), 2, 0);
     grid->addWidget(button("btn_Gesamtergebnisse", "Gesamtergebnisse", "Gesamtergebnis für jeden Verein"), 3,
                     0);
+    grid->addWidget(button("btn_Aenderungsprotokoll", "Änderungsprotokoll",
+                           "Berichtigte Wertungen der Veranstaltung und die Plätze, die sie änderten"),
+                    4, 0);
     grid->addWidget(new QLabel(QStringLiteral("Für markierten Verein:"), area), 0, 2, 1, 2);
     grid->addWidget(button("btn_GemeldeteTeilnehmer", "Gemeldete Teilnehmer", "Gemeldete Teilnehmerliste"), 1,
                     2);
@@ -287,6 +290,7 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     wire("btn_StarterListen", [](ClubDocuments& d) { d.previewStartLists(); });
     wire("btn_Beitragsaufstellungen", [](ClubDocuments& d) { d.procBeitragsliste(true); });
     wire("btn_Gesamtergebnisse", [](ClubDocuments& d) { d.previewResults(); });
+    wire("btn_Aenderungsprotokoll", [](ClubDocuments& d) { d.previewJournal(); });
     wire("btn_GemeldeteTeilnehmer", [](ClubDocuments& d) { d.previewRegistered(); });
     wire("btn_StarterListe", [](ClubDocuments& d) { d.previewStartList(); });
     wire("btn_Beitragsaufstellung", [](ClubDocuments& d) { d.procBeitragsliste(false); });

@@ -6,6 +6,7 @@
 #include "admin/u_Person.h"
 #include "admin/u_PersonSearch.h"
 #include "admin/u_Veranstaltung.h"
+#include "data/MarkJournal.h"
 #include "data/u_dm.h"
 #include "entry/u_RitternGruppe.h"
 #include "entry/u_WertungGruppe.h"
@@ -19,6 +20,7 @@
 #include "reports/u_RichterListendruck.h"
 #include "scoreboard/u_TurnierDisplay.h"
 #include "scoreboard/u_TurnierDisplaySettings.h"
+#include "scoring/GroupStatus.h"
 #include "ui/DataGrid.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
@@ -343,6 +345,11 @@ QWidget* Tfrm_Main::buildEventPanel() {
     connect(grd_Teilnehmer, &QAbstractItemView::doubleClicked, this,
             guarded(this, &Tfrm_Main::procParticipantDoubleClick));
     layout->addWidget(grd_Teilnehmer, 1);
+    lbl_GroupState = new QLabel(panel);
+    lbl_GroupState->setObjectName(QStringLiteral("lbl_GroupState"));
+    lbl_GroupState->setWordWrap(true);
+    lbl_GroupState->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(lbl_GroupState);
     return panel;
 }
 
@@ -394,6 +401,26 @@ void Tfrm_Main::UpdateGruppe() {
     grd_Teilnehmer->setDisplayFormat(
         {QStringLiteral("Wertung"), QStringLiteral("Alle"), QStringLiteral("Rittern")},
         QStringLiteral("0.0"));
+    showGroupState();
+}
+
+void Tfrm_Main::showGroupState() {
+    const Table& groups = m_dm.tbl_Gruppe;
+    if (!groups.isOpen() || groups.recNo() < 0) {
+        lbl_GroupState->clear();
+        return;
+    }
+    try {
+        const GroupStatus status = groupStatus(m_dm, groups.value(QStringLiteral("id")).toInt());
+        const char* colour = status.state == GroupStatus::State::Provisional ? "#a0281e"
+                             : status.state == GroupStatus::State::Final     ? "#1e5a32"
+                                                                             : "#555555";
+        lbl_GroupState->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(colour)));
+        lbl_GroupState->setText(status.text());
+    } catch (const SqlError& e) {
+        lbl_GroupState->setText(e.text());
+    }
 }
 
 void Tfrm_Main::procOpenEvent() {
@@ -452,8 +479,12 @@ void Tfrm_Main::procDeleteEvent() {
     Table& events = m_dm.tbl_Veranstaltung;
     if (!events.isOpen() || events.recNo() < 0)
         return;
-    if (Dialogs::confirmation(this, QStringLiteral("Datensatz löschen?")) == QMessageBox::Yes)
-        events.remove();
+    if (Dialogs::confirmation(this, QStringLiteral("Datensatz löschen?")) != QMessageBox::Yes)
+        return;
+    Transaction transaction(m_dm.Db);
+    MarkJournal::removeEvent(m_dm.Db, events.value(QStringLiteral("id")).toInt());
+    events.remove();
+    transaction.commit();
 }
 
 QString Tfrm_Main::failedCopyFile() {

@@ -34,6 +34,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     bool eventOpen() const { return m_eventOpen; }
     // Reloads the participant list for the current group.
     void UpdateGruppe();
+    // Shows under the participants whether the current group's results are final.
+    void showGroupState();
 
     void procOpenEvent();
     void procBack();
@@ -127,6 +129,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     QStackedWidget* m_centre = nullptr;
     DataGrid* grd_Veranstaltung = nullptr;
     DataGrid* grd_Teilnehmer = nullptr;
+    // Whether the group's results are final, provisional (and why) or not scored yet.
+    QLabel* lbl_GroupState = nullptr;
     PanelList* lst_Gruppe = nullptr;
     QMenu* m_styleMenu = nullptr;
     // The one report component every printing window uses.

@@ -221,3 +221,37 @@ CREATE TABLE MailSent (
       Gesendet TimeStamp) IN DATABASE;
 EXECUTE PROCEDURE sp_CreateIndex90('MailSent','MailSent.adi','ID','id','',2051,512,'');
 EXECUTE PROCEDURE sp_CreateIndex90('MailSent','MailSent.adi','GESENDET','Gesendet','',2,512,'');
+
+// Table MarkJournal
+CREATE TABLE MarkJournal ( 
+      id AutoInc,
+      Veranstaltung_id Integer,
+      Gruppe_id Integer,
+      Kind Char( 10 ),
+      Teilnehmer_id Integer,
+      Richter_id Integer,
+      Durchgang Integer,
+      Teilnehmer_Rittern_id Integer,
+      MarkId Integer,
+      OldValue Double,
+      NewValue Double,
+      ChangedAt TimeStamp,
+      Computer Char( 60 ),
+      UserName Char( 60 ),
+      PlacesNoted Logical) IN DATABASE;
+EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','ID','id','',2051,512,'');
+EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','GRUPPE_ID','Gruppe_id','',2,512,'');
+EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','VERANSTALTUNG_ID','Veranstaltung_id','',2,512,'');
+EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','MARKID','MarkId','',2,512,'');
+
+// Table ReplacedTieBreak
+CREATE TABLE ReplacedTieBreak ( 
+      Teilnehmer_Rittern_id Integer,
+      ReplacedAt TimeStamp) IN DATABASE;
+EXECUTE PROCEDURE sp_CreateIndex90('ReplacedTieBreak','ReplacedTieBreak.adi','TEILNEHMER_RITTERN_ID','Teilnehmer_Rittern_id','',2,512,'');
+
+// Table GroupResultNote
+CREATE TABLE GroupResultNote ( 
+      Gruppe_id Integer,
+      Note Char( 80 )) IN DATABASE;
+EXECUTE PROCEDURE sp_CreateIndex90('GroupResultNote','GroupResultNote.adi','GRUPPE_ID','Gruppe_id','',2,512,'');

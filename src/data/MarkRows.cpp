@@ -1,23 +1,15 @@
 #include "MarkRows.h"
 
+#include "MarkJournal.h"
+
 #include "platform/sql/Statement.h"
 #include "u_dm.h"
-
-#include <sqlite3.h>
 
 namespace {
 
 int groupRounds(Tdm& dm, int groupId) {
     Statement rounds(dm.Db, QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId));
     return rounds.step() ? rounds.value(0).toInt() : 0;
-}
-
-bool updateMark(Database& db, const QString& table, int markId, double value) {
-    Statement update(db, QStringLiteral("update %1 set Wertung=? where id=?").arg(table));
-    update.bind(1, value);
-    update.bind(2, markId);
-    update.exec();
-    return sqlite3_changes(db.handle()) > 0;
 }
 
 }  // namespace
@@ -51,11 +43,11 @@ int MarkRows::createGroupRows(int groupId) {
 }
 
 bool MarkRows::storeMark(int markId, double value) {
-    return updateMark(m_dm.Db, QStringLiteral("Wertung"), markId, value);
+    return MarkJournal(m_dm.Db).storeMark(MarkJournal::Mark::Group, markId, value);
 }
 
 bool MarkRows::storeTieBreakMark(int markId, double value) {
-    return updateMark(m_dm.Db, QStringLiteral("Rittern"), markId, value);
+    return MarkJournal(m_dm.Db).storeMark(MarkJournal::Mark::TieBreak, markId, value);
 }
 
 void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
@@ -70,10 +62,12 @@ void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
                                               "order by t.Nr")
                                    .arg(place)
                                    .arg(groupId));
-    Statement hasEntry(m_dm.Db, QStringLiteral("select count(*) from Teilnehmer_Rittern "
-                                               "where Teilnehmer_id=? and Platz=%1 and Wiederholung=%2")
-                                    .arg(place)
-                                    .arg(repetition));
+    Statement hasEntry(m_dm.Db,
+                       QStringLiteral("select count(*) from Teilnehmer_Rittern "
+                                      "where Teilnehmer_id=? and Platz=%1 and Wiederholung=%2 "
+                                      "and id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)")
+                           .arg(place)
+                           .arg(repetition));
     Statement insertEntry(m_dm.Db, QStringLiteral("insert into Teilnehmer_Rittern "
                                                   "(Teilnehmer_id,Platz,Wiederholung) values (?,%1,%2)")
                                        .arg(place)
@@ -101,7 +95,8 @@ void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
                                                 "from Gruppe g, Teilnehmer t, Teilnehmer_Rittern tr\n"
                                                 "where g.id=t.Gruppe_id and t.id=tr.Teilnehmer_id and\n"
                                                 "t.Platz=%1 and g.id=%2\n"
-                                                "and tr.Platz=%1 and tr.Wiederholung=%3\n"
+                                                "and tr.Platz=%1 and tr.Wiederholung=%3 and tr.id not in "
+                                                "(select Teilnehmer_Rittern_id from ReplacedTieBreak)\n"
                                                 "and not exists (select 1 from Rittern r "
                                                 "where r.Teilnehmer_Rittern_id=tr.id)\n"
                                                 "order by t.Nr")

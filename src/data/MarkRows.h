@@ -13,7 +13,7 @@ class MarkRows {
     // each with mark 0 and not counting. Nothing when the group has rows already. Returns the number
     // of rows created.
     int createGroupRows(int groupId);
-    // Stores a group mark; false when the row no longer exists.
+    // Stores a group mark and records it in the journal of marks; false when the row no longer exists.
     bool storeMark(int markId, double value);
 
     // Gives every participant now holding `place` in the group an entry for the repetition, unless it

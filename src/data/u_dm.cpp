@@ -53,6 +53,24 @@ const UpgradeStep kUpgradeSteps[] = {
     {UpgradeStep::Column, "Teilnehmer", "AnzeigeAlle",
      "alter table Teilnehmer add column AnzeigeAlle logical"},
     {UpgradeStep::Index, "Teilnehmer", "Abgesagt", "Create Index Abgesagt on Teilnehmer (Abgesagt)"},
+    // Ours, beyond the two batches: tables of their own, so that the tables above keep their columns.
+    {UpgradeStep::Table, "MarkJournal", "MarkJournal",
+     "CREATE TABLE MarkJournal (id AutoInc,Veranstaltung_id Integer,Gruppe_id Integer,Kind Char(10),\n"
+     "Teilnehmer_id Integer,Richter_id Integer,Durchgang Integer,Teilnehmer_Rittern_id Integer,\n"
+     "MarkId Integer,OldValue Double,NewValue Double,ChangedAt TimeStamp,Computer Char(60),\n"
+     "UserName Char(60),PlacesNoted Logical)"},
+    {UpgradeStep::Index, "MarkJournal", "Gruppe_id", "Create Index Gruppe_id on MarkJournal (Gruppe_id)"},
+    {UpgradeStep::Index, "MarkJournal", "Veranstaltung_id",
+     "Create Index Veranstaltung_id on MarkJournal (Veranstaltung_id)"},
+    {UpgradeStep::Index, "MarkJournal", "MarkId", "Create Index MarkId on MarkJournal (MarkId)"},
+    {UpgradeStep::Table, "ReplacedTieBreak", "ReplacedTieBreak",
+     "CREATE TABLE ReplacedTieBreak (Teilnehmer_Rittern_id Integer,ReplacedAt TimeStamp)"},
+    {UpgradeStep::Index, "ReplacedTieBreak", "Teilnehmer_Rittern_id",
+     "Create Index Teilnehmer_Rittern_id on ReplacedTieBreak (Teilnehmer_Rittern_id)"},
+    {UpgradeStep::Table, "GroupResultNote", "GroupResultNote",
+     "CREATE TABLE GroupResultNote (Gruppe_id Integer,Note Char(80))"},
+    {UpgradeStep::Index, "GroupResultNote", "Gruppe_id",
+     "Create Index Gruppe_id on GroupResultNote (Gruppe_id)"},
 };
 
 // The tables the creation script must have made before a new database takes its place.

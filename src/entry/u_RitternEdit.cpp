@@ -78,7 +78,8 @@ void Tfrm_RitternEdit::showEvent(QShowEvent* event) {
                         "tr.Teilnehmer_id=t.id\n"
                         "and t.Person_id=p.id and t.Gruppe_id=g.id and\n"
                         "tr.Platz=%1 and g.id=%2\n"
-                        "and tr.Wiederholung=%3 and\n"
+                        "and tr.Wiederholung=%3 and tr.id not in (select Teilnehmer_Rittern_id from "
+                        "ReplacedTieBreak) and\n"
                         "r.Richter_id=%4 and\n"
                         "r.Durchgang=%5\n"
                         "order by 3")

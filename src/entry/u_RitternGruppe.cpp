@@ -73,6 +73,11 @@ Tfrm_RitternGruppe::Tfrm_RitternGruppe(Tdm& dm, ReportRunner& report, QWidget* p
     titles->setSpacing(0);
     titles->addWidget(lbl_Titel1);
     titles->addWidget(lbl_Titel2);
+    lbl_Replaced = new QLabel(pnl_Top);
+    lbl_Replaced->setObjectName(QStringLiteral("lbl_Replaced"));
+    lbl_Replaced->setStyleSheet(QStringLiteral("color: #a0281e;"));
+    lbl_Replaced->setVisible(false);
+    titles->addWidget(lbl_Replaced);
     cbx_Gesamt = new QCheckBox(QStringLiteral("Gesamtergebnis anzeigen"), pnl_Top);
     cbx_Gesamt->setObjectName(QStringLiteral("cbx_Gesamt"));
     cbx_Gesamt->setChecked(true);
@@ -163,6 +168,11 @@ void Tfrm_RitternGruppe::runTieBreaks(Tdm& dm, ReportRunner& report, int groupId
             Dialogs::information(
                 parent, QStringLiteral("In der Gruppe \"%1\" muss nicht gerittert werden.").arg(name));
         }
+        if (analysis.replacedEntries > 0)
+            Dialogs::information(parent, QStringLiteral("Nach einer Korrektur der Wertungen sind Teilnehmer "
+                                                        "gleichauf, die nicht miteinander gerittert haben. "
+                                                        "Diese Plätze werden neu gerittert; die früheren "
+                                                        "Ritterwertungen bleiben als ersetzt gespeichert."));
         if (!analysis.places.empty())
             dm.backupAfterChange();  // the state before the dance-offs can always be gone back to
         for (int place : analysis.places) {
@@ -206,13 +216,15 @@ void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
                 .toString()
                 .trimmed());
         const int repetitions =
-            qry.firstValue(QStringLiteral("select Max(r.Wiederholung)\n"
-                                          "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
-                                          "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
-                                          "and g.id=%1\n"
-                                          "and r.Platz=%2")
-                               .arg(iGruppe_id)
-                               .arg(iPlatz))
+            qry.firstValue(
+                   QStringLiteral(
+                       "select Max(r.Wiederholung)\n"
+                       "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
+                       "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
+                       "and g.id=%1\n"
+                       "and r.Platz=%2 and r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)")
+                       .arg(iGruppe_id)
+                       .arg(iPlatz))
                 .toInt();
         if (repetitions > 1)
             for (int w = 1; w <= repetitions; ++w) TabControl1->addTab(QStringLiteral("Rittern %1").arg(w));
@@ -224,6 +236,13 @@ void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
 
         MarkRows(m_dm).createTieBreakRows(iGruppe_id, iPlatz, iWiederholung);
         judges.first();
+        if (const auto [count, when] = TieBreak(m_dm).replacedEntries(iGruppe_id, iPlatz); count > 0) {
+            lbl_Replaced->setText(QStringLiteral("Frühere Rittern um diesen Platz (%1 Einträge) wurden am %2 "
+                                                 "nach einer Korrektur ersetzt; sie bleiben gespeichert.")
+                                      .arg(count)
+                                      .arg(when.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+            lbl_Replaced->setVisible(true);
+        }
     } catch (const SqlError& e) {
         Dialogs::error(this, e.text());
     }
@@ -251,7 +270,9 @@ void Tfrm_RitternGruppe::buildOverview() {
     // A mark without a round counts as round 1.
     const QString round = QStringLiteral("COALESCE(r.Durchgang,1)=%1")
                               .arg(TabControl2->currentIndex() < 0 ? 1 : TabControl2->currentIndex() + 1);
-    const QString where = QStringLiteral("t.Gruppe_id=%1 and tr.Platz=%2 and\ntr.Wiederholung=%3 and\n")
+    const QString where = QStringLiteral(
+                              "t.Gruppe_id=%1 and tr.Platz=%2 and\ntr.Wiederholung=%3 and tr.id not in "
+                              "(select Teilnehmer_Rittern_id from ReplacedTieBreak) and\n")
                               .arg(iGruppe_id)
                               .arg(iPlatz)
                               .arg(iWiederholung);

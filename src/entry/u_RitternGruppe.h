@@ -59,6 +59,8 @@ class Tfrm_RitternGruppe : public Tfrm_BaseForm {
     QFrame* pnl_Top = nullptr;
     QLabel* lbl_Titel1 = nullptr;
     QLabel* lbl_Titel2 = nullptr;
+    // Tells of earlier entries of this place that a correction replaced.
+    QLabel* lbl_Replaced = nullptr;
     QToolButton* SpeedButton8 = nullptr;
     QToolButton* SpeedButton9 = nullptr;
     QToolButton* SpeedButton10 = nullptr;

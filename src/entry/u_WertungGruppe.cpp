@@ -7,6 +7,7 @@
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
 #include "reports/PrintActions.h"
+#include "scoring/GroupStatus.h"
 #include "u_WertungEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -62,6 +63,8 @@ Tfrm_WertungGruppe::Tfrm_WertungGruppe(Tdm& dm, ReportRunner& report, QWidget* p
         iconButton(pnl_Top, "SpeedButton9", "Checklist", QStringLiteral("Wertungen erfassen Strg-E"), 32);
     SpeedButton8 =
         iconButton(pnl_Top, "SpeedButton8", "print", QStringLiteral("Listen für Preisrichter"), 32);
+    sbtn_Journal = iconButton(pnl_Top, "sbtn_Journal", "Doc1",
+                              QStringLiteral("Änderungsprotokoll: berichtigte Wertungen der Gruppe"), 32);
     sbtn_Back = iconButton(pnl_Top, "sbtn_Back", "Previous", QStringLiteral("Zurück zur Übersicht"), 32);
     lbl_Titel = new QLabel(pnl_Top);
     lbl_Titel->setObjectName(QStringLiteral("lbl_Titel"));
@@ -71,11 +74,13 @@ Tfrm_WertungGruppe::Tfrm_WertungGruppe(Tdm& dm, ReportRunner& report, QWidget* p
     lbl_Titel->setFont(titleFont);
     top->addWidget(SpeedButton9);
     top->addWidget(SpeedButton8);
+    top->addWidget(sbtn_Journal);
     top->addSpacing(16);
     top->addWidget(lbl_Titel, 1);
     top->addWidget(sbtn_Back);
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { enterMarks(); });
     connect(SpeedButton8, &QToolButton::clicked, this, &Tfrm_WertungGruppe::printScoreSheet);
+    connect(sbtn_Journal, &QToolButton::clicked, this, &Tfrm_WertungGruppe::printJournal);
     connect(sbtn_Back, &QToolButton::clicked, this, &QDialog::accept);
 
     act_EditWertung = new QAction(this);
@@ -168,6 +173,11 @@ void Tfrm_WertungGruppe::enterScores(Tdm& dm, ReportRunner& report, int groupId,
             frm.iGruppe_id = groupId;
             frm.exec();
         }
+        if (const QStringList missing = missingMarks(dm, groupId);
+            !missing.isEmpty() && !dm.funcGruppeWertungenNeu(groupId))
+            Dialogs::information(parent, QStringLiteral("Es fehlen noch Wertungen:\n") +
+                                             missing.join(QLatin1Char('\n')) +
+                                             QStringLiteral("\n\nDas Ergebnis der Gruppe ist vorläufig."));
         dm.procAuswertung(groupId);
         if (marksFingerprint(dm, groupId) != marksBefore)
             dm.backupAfterChange();
@@ -295,6 +305,16 @@ void Tfrm_WertungGruppe::editMark() {
 void Tfrm_WertungGruppe::printScoreSheet() {
     try {
         PrintActions(m_dm, m_report).printScoreSheet(iGruppe_id, qMax(1, TabControl1->currentIndex() + 1));
+    } catch (const ReportError& e) {
+        Dialogs::error(this, e.text());
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
+}
+
+void Tfrm_WertungGruppe::printJournal() {
+    try {
+        PrintActions(m_dm, m_report).printJournal(0, iGruppe_id);
     } catch (const ReportError& e) {
         Dialogs::error(this, e.text());
     } catch (const SqlError& e) {

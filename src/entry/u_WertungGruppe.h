@@ -36,6 +36,8 @@ class Tfrm_WertungGruppe : public Tfrm_BaseForm {
     // Double-click: the clicked participant's mark.
     void editMark();
     void printScoreSheet();
+    // "Änderungsprotokoll" of the group.
+    void printJournal();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -54,6 +56,7 @@ class Tfrm_WertungGruppe : public Tfrm_BaseForm {
     QFrame* pnl_Top = nullptr;
     QToolButton* SpeedButton9 = nullptr;
     QToolButton* SpeedButton8 = nullptr;
+    QToolButton* sbtn_Journal = nullptr;
     QToolButton* sbtn_Back = nullptr;
     QLabel* lbl_Titel = nullptr;
     QTabBar* TabControl1 = nullptr;

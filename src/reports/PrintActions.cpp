@@ -2,6 +2,7 @@
 
 #include "data/u_dm.h"
 #include "platform/report/widgets/ReportRunner.h"
+#include "scoring/GroupStatus.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -34,13 +35,21 @@ void PrintActions::run(const QString& name, const QVariantMap& variables) {
 }
 
 void PrintActions::printGroupResult() {
-    run(QStringLiteral("ErgebnisGruppe.fr3"),
-        {{QStringLiteral("Gruppe_id"), m_dm.tbl_Gruppe.value(QStringLiteral("id"))}});
+    const QVariant group = m_dm.tbl_Gruppe.value(QStringLiteral("id"));
+    storeResultNote(m_dm, group.toInt());
+    run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), group}});
 }
 
 void PrintActions::printOverallResult() {
-    run(QStringLiteral("GesamtErgebnis.fr3"),
-        {{QStringLiteral("Veranstaltung_id"), m_dm.tbl_Veranstaltung.value(QStringLiteral("id"))}});
+    const QVariant event = m_dm.tbl_Veranstaltung.value(QStringLiteral("id"));
+    storeResultNotes(m_dm, event.toInt());
+    run(QStringLiteral("GesamtErgebnis.fr3"), {{QStringLiteral("Veranstaltung_id"), event}});
+}
+
+void PrintActions::printJournal(int eventId, int groupId) {
+    run(QStringLiteral("Änderungsprotokoll.fr3"),
+        {{QStringLiteral("Veranstaltung_id"), eventId > 0 ? QVariant(eventId) : QVariant()},
+         {QStringLiteral("Gruppe_id"), groupId}});
 }
 
 void PrintActions::printStartList() {

@@ -21,6 +21,8 @@ class PrintActions {
     // in which case only the message "Es ist keine Sonder-Liste hinterlegt." appears.
     void printSpecialList();
     void printJudgesMarks();  // "Richter-Wertungen drucken"
+    // "Änderungsprotokoll": the corrections of an event (group 0) or of one group (event 0).
+    void printJournal(int eventId, int groupId);
     // "Listen für Preisrichter" of the score entry: the group's judging sheet for one round.
     void printScoreSheet(int groupId, int round);
     // "Listen für Preisrichter" of a tie-break: the sheet of one place and repetition.

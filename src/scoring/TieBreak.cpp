@@ -1,10 +1,16 @@
 #include "TieBreak.h"
 
+#include "GroupRanking.h"
 #include "ScoringSql.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlText.h"
+#include "platform/sql/Statement.h"
 
+#include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 QString oneDecimalText(double value) {
     return QString::number(std::round(value * 10) / 10, 'f', 1);
@@ -54,6 +60,79 @@ void Tdm::procAuswertenRittern(int iTeilnehmer_Rittern_id) {
                 .arg(sqlNumber(result), sqlNumber(total))
                 .arg(iTeilnehmer_Rittern_id));
     });
+}
+
+int TieBreak::replaceOpenedDanceOffs(int iGrId, int iAnzRitter) {
+    const bool sum = sumMethod(m_dm, iGrId);
+    int replaced = 0;
+    // An open tie up to N is danced off anew at its place: the entries its dancers have from
+    // elsewhere, and any other dance-off at that place, are replaced. Replacing a dance-off can open
+    // a tie that rested on it; go on until nothing more is replaced.
+    for (;;) {
+        std::vector<qint64> dancers;
+        std::vector<int> places;
+        for (const TieRun& tie : rankGroup(m_dm.Db, iGrId, sum).ties) {
+            const bool open = tie.danceOffPlace == 0 && (tie.mixedEntries || tie.undecided);
+            if (!open || tie.place > iAnzRitter)
+                continue;
+            dancers.insert(dancers.end(), tie.ids.begin(), tie.ids.end());
+            // The tie is danced off at its place, which must not hold another dance-off.
+            places.push_back(tie.place);
+        }
+        if (dancers.empty())
+            return replaced;
+        QStringList placeList;
+        for (int p : places) placeList << QString::number(p);
+        Statement select(m_dm.Db, QStringLiteral("select tr.id from Teilnehmer_Rittern tr, Teilnehmer t "
+                                                 "where tr.Teilnehmer_id=t.id and t.Gruppe_id=%1 and "
+                                                 "tr.id not in (select Teilnehmer_Rittern_id from "
+                                                 "ReplacedTieBreak) and (tr.Platz in (%2) or tr.%3)")
+                                      .arg(iGrId)
+                                      .arg(placeList.join(QLatin1Char(',')),
+                                           idList(dancers).replace(0, 2, QStringLiteral("Teilnehmer_id"))));
+        std::vector<qint64> entries;
+        while (select.step()) entries.push_back(select.int64(0));
+        if (entries.empty())
+            return replaced;
+        const QString ids = idList(entries);
+        m_dm.Db.exec(QStringLiteral("update Teilnehmer set Rittern=NULL where id in "
+                                    "(select Teilnehmer_id from Teilnehmer_Rittern where %1)")
+                         .arg(ids));
+        Statement replace(m_dm.Db,
+                          QStringLiteral("insert into ReplacedTieBreak (Teilnehmer_Rittern_id,ReplacedAt) "
+                                         "select id,?1 from Teilnehmer_Rittern where %1")
+                              .arg(ids));
+        replace.bind(1, QDateTime::currentDateTime());
+        replace.exec();
+        replaced += int(entries.size());
+    }
+}
+
+std::vector<int> TieBreak::placesToDanceOff(int iGrId, int iAnzRitter) {
+    std::vector<int> places = tiedPlaces(iGrId, iAnzRitter);
+    // A tie that one dance-off holds is danced off at that dance-off's place, where its entries are,
+    // whatever place its dancers hold now (an interrupted dance-off goes on where it stopped).
+    std::set<qint64> heldByDanceOff;
+    std::set<int> danceOffPlaces;
+    for (const TieRun& tie : rankGroup(m_dm.Db, iGrId, sumMethod(m_dm, iGrId)).ties) {
+        if (tie.danceOffPlace == 0 || tie.place > iAnzRitter)
+            continue;
+        heldByDanceOff.insert(tie.ids.begin(), tie.ids.end());
+        danceOffPlaces.insert(tie.danceOffPlace);
+    }
+    if (heldByDanceOff.empty())
+        return places;
+    Statement holders(m_dm.Db, QStringLiteral("select Platz,id from Teilnehmer where Gruppe_id=?1"));
+    holders.bind(1, iGrId);
+    std::map<int, std::vector<qint64>> byPlace;
+    while (holders.step()) byPlace[holders.value(0).toInt()].push_back(holders.int64(1));
+    std::set<int> result(danceOffPlaces);
+    for (int p : places) {
+        const std::vector<qint64>& ids = byPlace[p];
+        if (!std::all_of(ids.begin(), ids.end(), [&](qint64 id) { return heldByDanceOff.count(id); }))
+            result.insert(p);
+    }
+    return {result.begin(), result.end()};
 }
 
 std::vector<int> TieBreak::tiedPlaces(int iGrId, int iAnzRitter) {
@@ -139,6 +218,7 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
 
         std::vector<int> list;
         const int place = walkRuns(analysis, list, iAnzRitter);
+        analysis.replacedEntries = replaceOpenedDanceOffs(iGrId, iAnzRitter);
 
         if (!list.empty()) {
             if (list.size() >= 2) {
@@ -159,19 +239,23 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
             m_dm.procPlaetzeEintragen(analysis.completedFrom, iGrId);
         }
 
-        analysis.hasEntries = m_dm.qry
-                                  .firstValue(QStringLiteral("select Count(r.id) from Teilnehmer_Rittern r, "
-                                                             "Teilnehmer t where r.Teilnehmer_id=t.id and "
-                                                             "t.Gruppe_id=%1")
-                                                  .arg(iGrId))
-                                  .toInt() > 0;
+        analysis.hasEntries =
+            m_dm.qry
+                .firstValue(
+                    QStringLiteral(
+                        "select Count(r.id) from Teilnehmer_Rittern r, "
+                        "Teilnehmer t where r.Teilnehmer_id=t.id and "
+                        "t.Gruppe_id=%1 and r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)")
+                        .arg(iGrId))
+                .toInt() > 0;
         if (iAnzRitter <= 0)
             return;
-        analysis.places = tiedPlaces(iGrId, iAnzRitter);
+        analysis.places = placesToDanceOff(iGrId, iAnzRitter);
         if (analysis.places.empty() && analysis.hasEntries) {
             q.setSql(QStringLiteral("select r.Platz from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                     "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
-                                    "and g.id=%1\ngroup by 1 order by 1")
+                                    "and g.id=%1 and r.id not in (select Teilnehmer_Rittern_id from "
+                                    "ReplacedTieBreak)\ngroup by 1 order by 1")
                          .arg(iGrId));
             q.open();
             for (int row = 0; row < q.recordCount(); ++row)
@@ -185,14 +269,14 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
 
 std::vector<RepetitionEntry> TieBreak::repetitionEntries(int iGrId, int iPlatz, int iWiederholung) {
     Query& q = m_dm.qryAw;
-    q.setSql(
-        QStringLiteral("select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
-                       "from Teilnehmer_Rittern r, Teilnehmer t "
-                       "where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 and r.Platz=%2 and r.Wiederholung=%3 "
-                       "order by 3 desc,t.Nr")
-            .arg(iGrId)
-            .arg(iPlatz)
-            .arg(iWiederholung));
+    q.setSql(QStringLiteral(
+                 "select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
+                 "from Teilnehmer_Rittern r, Teilnehmer t "
+                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 and r.Platz=%2 and r.Wiederholung=%3 "
+                 "and r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak) order by 3 desc,t.Nr")
+                 .arg(iGrId)
+                 .arg(iPlatz)
+                 .arg(iWiederholung));
     q.open();
     std::vector<RepetitionEntry> entries;
     for (int row = 0; row < q.recordCount(); ++row) {
@@ -241,7 +325,8 @@ RepetitionDecision TieBreak::decideRepetition(int iGrId, int iPlatz, int iWieder
         q.setSql(QStringLiteral("select r.Platz,r.id,SUM(r.Wertung) as Wertung,r.Teilnehmer_id\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id and r.Wertung>0\n"
-                                "and g.id=%1\nand r.Platz=%2\nand Wiederholung=%3\n"
+                                "and g.id=%1\nand r.Platz=%2\nand Wiederholung=%3 and r.id not in (select "
+                                "Teilnehmer_Rittern_id from ReplacedTieBreak)\n"
                                 "group by 1,2\norder by 3 desc")
                      .arg(iGrId)
                      .arg(iPlatz)
@@ -290,7 +375,8 @@ void TieBreak::storeTieBreakValues(int iGrId, int iPlatz) {
         q.setSql(QStringLiteral("select Teilnehmer_id,%1 as Wertung\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
-                                "and g.Id=%2\nand r.Platz=%3\ngroup by 1")
+                                "and g.Id=%2\nand r.Platz=%3 and r.id not in (select Teilnehmer_Rittern_id "
+                                "from ReplacedTieBreak)\ngroup by 1")
                      .arg(value)
                      .arg(iGrId)
                      .arg(iPlatz));
@@ -305,4 +391,15 @@ void TieBreak::storeTieBreakValues(int iGrId, int iPlatz) {
         if (!script.isEmpty())
             m_dm.qryUpdate.execSql(script);
     });
+}
+
+std::pair<int, QDateTime> TieBreak::replacedEntries(int iGrId, int iPlatz) {
+    Statement read(m_dm.Db,
+                   QStringLiteral("select count(*),max(x.ReplacedAt) from ReplacedTieBreak x, "
+                                  "Teilnehmer_Rittern tr, Teilnehmer t where x.Teilnehmer_Rittern_id=tr.id "
+                                  "and tr.Teilnehmer_id=t.id and t.Gruppe_id=?1 and tr.Platz=?2"));
+    read.bind(1, iGrId);
+    read.bind(2, iPlatz);
+    read.step();
+    return {int(read.int64(0)), read.value(1).toDateTime()};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class Tdm;
@@ -35,6 +37,9 @@ struct TieBreakAnalysis {
     bool placesFromEarlierEntries = false;
     // The group has tie-break entries from before.
     bool hasEntries = false;
+    // Entries of dance-offs that a tie no longer rests on (a correction brought in a dancer who did
+    // not dance them); they are kept, marked as replaced, and the tie is danced off anew.
+    int replacedEntries = 0;
 };
 
 // An entry of the repetition that was decided on.
@@ -77,8 +82,13 @@ class TieBreak {
     RepetitionDecision decideRepetition(int iGrId, int iPlatz, int iWiederholung, int iAnzRitter);
     // Stores `Teilnehmer`.`Rittern` for every participant with entries for the place.
     void storeTieBreakValues(int iGrId, int iPlatz);
+    // How many entries of the place were replaced, and when the last of them was; shown beside the
+    // dance-off that took their place.
+    std::pair<int, QDateTime> replacedEntries(int iGrId, int iPlatz);
 
   private:
+    int replaceOpenedDanceOffs(int iGrId, int iAnzRitter);
+    std::vector<int> placesToDanceOff(int iGrId, int iAnzRitter);
     std::vector<int> tiedPlaces(int iGrId, int iAnzRitter);
     std::vector<RepetitionEntry> repetitionEntries(int iGrId, int iPlatz, int iWiederholung);
     int createEntry(int iGrId, int participantId, int iPlatz, int iWiederholung);

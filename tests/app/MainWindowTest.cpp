@@ -1,3 +1,4 @@
+#include "CompetitionBuilder.h"
 #include "ProgramFolderFixture.h"
 #include "app/Program.h"
 #include "app/u_Main.h"
@@ -9,6 +10,7 @@
 
 #include <sqlite3.h>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
@@ -401,6 +403,36 @@ TEST_F(MainWindowTest, ParticipantListOfTheSelectedGroup) {
 
     dm().tbl_Gruppe.next();  // selecting another group reloads the list
     EXPECT_EQ(grid->model()->rowCount(), 1);
+}
+
+// Under the participants the group's state: not scored, provisional with the reason, or final.
+TEST_F(MainWindowTest, GroupDisplaySaysWhetherTheResultIsFinal) {
+    start();
+    fiveGroups();
+    CompetitionBuilder build(dm().Db);
+    const int huber = build.dancer(11, 1, QStringLiteral("Huber"), QStringLiteral("Sepp"), 1);
+    const int maier = build.dancer(11, 2, QStringLiteral("Maier"), QStringLiteral("Resi"), 2);
+    const int kofler = build.judge(QStringLiteral("Kofler"), QStringLiteral("Alois"));
+    const int brandl = build.judge(QStringLiteral("Brandl"), QStringLiteral("Vroni"));
+    build.groupJudge(11, kofler, 1);
+    build.groupJudge(11, brandl, 2);
+    openEvent(1);
+    auto* state = child<QLabel>("lbl_GroupState");
+    EXPECT_EQ(state->text(), QStringLiteral("noch nicht gewertet"));
+
+    build.mark(kofler, huber, 1, 8.0);
+    build.mark(kofler, maier, 1, 7.5);  // the second judge's list is skipped
+    dm().procAuswertung(11);
+    frm().UpdateGruppe();
+    EXPECT_EQ(
+        state->text(),
+        QStringLiteral("Vorläufiges Ergebnis – Wertungen fehlen: Richter 2, Durchgang 1 (2 Teilnehmer)"));
+
+    build.mark(brandl, huber, 1, 8.0);
+    build.mark(brandl, maier, 1, 7.5);
+    dm().procAuswertung(11);
+    frm().UpdateGruppe();
+    EXPECT_EQ(state->text(), QStringLiteral("Ergebnis"));
 }
 
 TEST_F(MainWindowTest, ShortcutsOnlyInTheirState) {

@@ -140,7 +140,8 @@ class TableExportTest : public ReportTest {
 };
 
 // The numbers of a list stay numbers, shown as on paper and stored as shown: places with their
-// point, scores with one decimal, fees in euros, struck marks in brackets, totals too.
+// point, scores with one decimal, fees in euros, struck marks in brackets, totals too. The tie-break
+// column is the text of the results of each repetition ("25,9 / 26,1"), as printed.
 TEST_F(TableExportTest, WorkbookKeepsNumbersWithTheirFormats) {
     const QString xlsx = path(QStringLiteral("Ergebnis.xlsx"));
     TableExport::writeXlsx(
@@ -155,7 +156,7 @@ TEST_F(TableExportTest, WorkbookKeepsNumbersWithTheirFormats) {
     EXPECT_EQ(rows[7], (QStringList{QStringLiteral("1|0\".\""), QStringLiteral("2|0"),
                                     QStringLiteral("Michael Bichler"),
                                     QStringLiteral("GTEV Werdenfelser Garmisch"), QStringLiteral("51.5|0.0"),
-                                    QStringLiteral("84.3|0.0"), QStringLiteral("25.9|0.0")}));
+                                    QStringLiteral("84.3|0.0"), QStringLiteral("25,9")}));
     EXPECT_EQ(rows[16].value(2), QStringLiteral("Georg Wagner"));
 
     TableExport::writeXlsx(

@@ -1,8 +1,10 @@
 #include "CompetitionBuilder.h"
 #include "ReportTestSupport.h"
+#include "data/MarkRows.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportModel.h"
+#include "scoring/GroupStatus.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -63,6 +65,7 @@ const TemplateCase kTemplates[] = {
     {"Beiträge_Vereine.fr3", eventVars, "Beitragsaufstellung"},
     {"Beiträge_Verein.fr3", clubVars, "Gesamtbetrag"},
     {"Beiträge_VereinNicht.fr3", idleClubVars, "Beitrag für Nichtteilnehmer"},
+    {"Änderungsprotokoll.fr3", eventVars, "Einträge: 0"},
 };
 
 class TemplatesTest : public ReportTest {
@@ -278,6 +281,68 @@ TEST_F(TemplatesTest, RanksPlacesEmptyGroupsAndWithdrawnDancers) {
     const PreparedReport& marks = run(engine, QStringLiteral("RichterWertungenAlleGruppen.fr3"),
                                       {{QStringLiteral("Veranstaltung_id"), event.eventId}});
     EXPECT_EQ(pageTexts(marks.pages.front()).count(QStringLiteral("abgesagt")), 2) << "both rounds";
+}
+
+// A result list says when a group's result is provisional, corrected or not scored yet, and its
+// tie-break column shows each repetition's result; the journal lists the corrections.
+TEST_F(TemplatesTest, ResultListsSayWhenTheyAreNotFinal) {
+    ReportEngine engine(dm().Db, path());
+    const QVariantMap group{{QStringLiteral("Gruppe_id"), event.groupId}};
+    const QStringList decided =
+        pageTexts(run(engine, QStringLiteral("ErgebnisGruppe.fr3"), group).pages.front());
+    EXPECT_TRUE(decided.contains(QStringLiteral("25,9")) && decided.contains(QStringLiteral("25,4")));
+    EXPECT_FALSE(decided.contains(QStringLiteral("Vorläufiges Ergebnis")));
+
+    // A mark that was never entered.
+    const int mark = scalar(QStringLiteral("select min(w.id) from Wertung w, Teilnehmer t where "
+                                           "w.Teilnehmer_id=t.id and t.Gruppe_id=%1")
+                                .arg(event.groupId))
+                         .toInt();
+    const double value =
+        scalar(QStringLiteral("select Wertung from Wertung where id=%1").arg(mark)).toDouble();
+    exec(QStringLiteral("update Wertung set Wertung=0 where id=%1").arg(mark));
+    storeResultNote(dm(), event.groupId);
+    EXPECT_TRUE(pageTexts(run(engine, QStringLiteral("ErgebnisGruppe.fr3"), group).pages.front())
+                    .contains(QStringLiteral("Vorläufiges Ergebnis")));
+
+    // Entered, evaluated, then corrected: a corrected version.
+    MarkRows(dm()).storeMark(mark, value);
+    dm().procAuswertung(event.groupId);
+    MarkRows(dm()).storeMark(mark, value + 0.5);
+    dm().procAuswertung(event.groupId);
+    const QStringList corrected =
+        pageTexts(run(engine, QStringLiteral("ErgebnisGruppe.fr3"), group).pages.front());
+    EXPECT_EQ(corrected
+                  .filter(QRegularExpression(
+                      QStringLiteral("Berichtigte Fassung vom \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")))
+                  .size(),
+              1)
+        << corrected.join(QLatin1Char('|')).toStdString();
+    const QStringList journal =
+        pageTexts(run(engine, QStringLiteral("Änderungsprotokoll.fr3"),
+                      {{QStringLiteral("Veranstaltung_id"), event.eventId}, {QStringLiteral("Gruppe_id"), 0}})
+                      .pages.front());
+    if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
+        engine.pdfExport().fileName = QDir(keep).filePath(QStringLiteral("berichtigt-Änderungsprotokoll.pdf"));
+        engine.exportPdf();
+        run(engine, QStringLiteral("ErgebnisGruppe.fr3"), group);
+        engine.pdfExport().fileName = QDir(keep).filePath(QStringLiteral("berichtigt-ErgebnisGruppe.pdf"));
+        engine.exportPdf();
+    }
+    EXPECT_TRUE(journal.contains(QLocale(QLocale::German).toString(value, 'f', 1)));
+    EXPECT_TRUE(journal.contains(QLocale(QLocale::German).toString(value + 0.5, 'f', 1)));
+
+    // A group without marks is not scored yet: no list of empty places.
+    CompetitionBuilder build(dm().Db);
+    const int unscored = build.group(event.eventId, QStringLiteral("Nachzügler"));
+    build.dancer(unscored, 1, QStringLiteral("Zwickl"), QStringLiteral("Vroni"), event.clubId);
+    storeResultNotes(dm(), event.eventId);
+    const PreparedReport& overall = run(engine, QStringLiteral("GesamtErgebnis.fr3"),
+                                        {{QStringLiteral("Veranstaltung_id"), event.eventId}});
+    QStringList all;
+    for (const PreparedPage& page : overall.pages) all << pageTexts(page);
+    EXPECT_TRUE(all.contains(QStringLiteral("noch nicht gewertet")));
+    EXPECT_FALSE(all.filter(QStringLiteral("Zwickl")).size() > 0);
 }
 
 // A judge's sheet holds a group of 23 on one page, rows high enough to write a mark; on the list

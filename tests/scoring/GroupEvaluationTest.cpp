@@ -131,6 +131,9 @@ TEST_F(ScoringTest, ParticipantsEqualInEveryRepetitionAreOrderedByTheirLatestTie
     const int a = addResult(group, 30, 60, 40.0);
     const int b = addResult(group, 30, 60, 40.0);
     const int c = addResult(group, 25, 50);
+    addMarks(group, a, std::vector<double>(7, 8.0));
+    addMarks(group, b, std::vector<double>(7, 8.0));
+    addMarks(group, c, std::vector<double>(7, 7.0));
     addEntry(a, 1, 1, 20.0, 33.0);
     addEntry(a, 1, 2, 20.0, 34.5);
     addEntry(b, 1, 1, 20.0, 34.0);
