@@ -103,11 +103,16 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
          "Host,From,FromName,Auth,Port,User,Password,Proxy,ProxyPort,Subject,Anrede,Signatur,Priority,"
          "UseTLS,TLSMethod,AuthType"},
         {"MailSent", "id,An,Betreff,Text,Datei,Gesendet"},
+        {"MarkJournal",
+         "id,Veranstaltung_id,Gruppe_id,Kind,Teilnehmer_id,Richter_id,Durchgang,Teilnehmer_Rittern_id,MarkId,"
+         "OldValue,NewValue,ChangedAt,Computer,UserName,PlacesNoted"},
+        {"ReplacedTieBreak", "Teilnehmer_Rittern_id,ReplacedAt"},
+        {"GroupResultNote", "Gruppe_id,Note"},
     };
     QStringList tables =
         queryColumn(dm.Db, QStringLiteral("select name from sqlite_master where type='table' and "
                                           "name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 15);
+    EXPECT_EQ(tables.size(), 18);
     for (const auto& t : schema)
         EXPECT_EQ(columnsOf(dm.Db, t.table).join(','), QString::fromLatin1(t.columns)) << t.table;
 
@@ -121,7 +126,7 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
                   QStringLiteral("select count(*) from sqlite_master where type='index' and sql is not null"))
                   .value(0)
                   .toInt(),
-              52);
+              58);
 
     // The start ends with the shortcut key codes.
     EXPECT_EQ(std::vector<int>(

@@ -116,7 +116,7 @@ TEST_F(ReportDesignerTest, EveryShippedTemplateSavesWithoutLoss) {
         EXPECT_EQ(pages(copy, allVariables()), pages(file, allVariables()));
         ++count;
     }
-    EXPECT_EQ(count, 23);
+    EXPECT_EQ(count, 24);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
@@ -305,7 +305,7 @@ TEST_F(ReportDesignerTest, MouseAndKeyboardEditsUndo) {
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key_Right);
     QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(name->rect(), QRectF(35, 0, 48, 6.6));
+    EXPECT_EQ(name->rect(), QRectF(35, 0, 45, 6.6));
     QTest::keyClick(canvas, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(name->left(), 34.9);
 
