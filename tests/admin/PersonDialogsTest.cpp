@@ -116,6 +116,23 @@ TEST_F(PersonDialogsTest, PersonWithoutAnyNameIsRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(frm.result(), QDialog::Accepted);
 }
 
+TEST_F(PersonDialogsTest, NameBoxSaysSoWhenItHoldsAllItsColumnTakes) {
+    Tfrm_Person frm(dm());
+    frm.show();
+    for (QLineEdit* name : {frm.edt_Nachname, frm.edt_Vorname}) {
+        auto* note = frm.findChild<QLabel*>(name->objectName() + "_Grenze");
+        ASSERT_TRUE(note);
+        QTest::keyClicks(name, QString(29, QLatin1Char('a')));
+        EXPECT_FALSE(note->isVisible());
+        QTest::keyClicks(name, "bcdef");  // the box stops at the column's 30 characters
+        EXPECT_EQ(name->text(), QString(29, QLatin1Char('a')) + "b");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), "höchstens 30 Zeichen");
+        QTest::keyClick(name, Qt::Key_Backspace);
+        EXPECT_FALSE(note->isVisible());
+    }
+}
+
 TEST_F(PersonDialogsTest, PersonModeOffersTheEventsClubsAndJudgeModeAllClubs) {
     Tfrm_Person person(dm());
     person.iVerein_id = 3;  // a club that does not take part
