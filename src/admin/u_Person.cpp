@@ -32,6 +32,10 @@ QLabel* limitNote(QLineEdit* edit, QWidget* parent) {
     auto* note = new QLabel(QStringLiteral("höchstens %1 Zeichen").arg(edit->maxLength()), parent);
     note->setObjectName(edit->objectName() + QStringLiteral("_Grenze"));
     note->setForegroundRole(QPalette::Link);
+    // Its place stays kept, so that the box does not shrink when the note shows.
+    QSizePolicy policy = note->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    note->setSizePolicy(policy);
     note->hide();
     QObject::connect(edit, &QLineEdit::textChanged, note,
                      [edit, note] { note->setVisible(edit->text().size() >= edit->maxLength()); });
@@ -43,7 +47,7 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     setObjectName(QStringLiteral("frm_Person"));
     FormCreate();
     setWindowTitle(QStringLiteral("Person"));
-    resize(420, 200);
+    resize(540, 200);
 
     edt_Vorname = new QLineEdit(this);
     edt_Vorname->setObjectName(QStringLiteral("edt_Vorname"));

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +129,8 @@ TEST_F(PersonDialogsTest, NameBoxSaysSoWhenItHoldsAllItsColumnTakes) {
         EXPECT_EQ(name->text(), QString(29, QLatin1Char('a')) + "b");
         EXPECT_TRUE(note->isVisible());
         EXPECT_EQ(note->text(), "höchstens 30 Zeichen");
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+            frm.grab().save(QDir(keep).filePath(name->objectName() + ".png"));
         QTest::keyClick(name, Qt::Key_Backspace);
         EXPECT_FALSE(note->isVisible());
     }
