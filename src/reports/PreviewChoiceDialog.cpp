@@ -1,6 +1,8 @@
 #include "PreviewChoiceDialog.h"
 
 #include "data/PreviewChoices.h"
+#include "platform/sql/SqlError.h"
+#include "ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,7 +12,7 @@
 
 namespace {
 
-void select(QComboBox* box, int id) {
+void chooseItem(QComboBox* box, int id) {
     if (const int index = box->findData(id); index >= 0)
         box->setCurrentIndex(index);
 }
@@ -49,9 +51,9 @@ PreviewChoiceDialog::PreviewChoiceDialog(const Database& db, bool withGroup, QWi
 }
 
 void PreviewChoiceDialog::preselect(int eventId, int groupId) {
-    select(cbx_Veranstaltung, eventId);
+    chooseItem(cbx_Veranstaltung, eventId);
     if (cbx_Gruppe)
-        select(cbx_Gruppe, groupId);
+        chooseItem(cbx_Gruppe, groupId);
 }
 
 int PreviewChoiceDialog::eventId() const {
@@ -64,6 +66,10 @@ int PreviewChoiceDialog::groupId() const {
 
 void PreviewChoiceDialog::fillGroups() {
     cbx_Gruppe->clear();
-    for (const PreviewChoice& group : previewGroups(m_db, eventId()))
-        cbx_Gruppe->addItem(group.text, group.id);
+    try {
+        for (const PreviewChoice& group : previewGroups(m_db, eventId()))
+            cbx_Gruppe->addItem(group.text, group.id);
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
 }

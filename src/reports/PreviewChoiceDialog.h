@@ -6,6 +6,7 @@ class Database;
 class QComboBox;
 
 // Asks which event, and when the template needs one, which of its groups a preview is built for.
+// Reading the events throws SqlError; a failure to read the groups is shown.
 class PreviewChoiceDialog : public QDialog {
     Q_OBJECT
   public:
