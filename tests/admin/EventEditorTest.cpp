@@ -1,4 +1,5 @@
 #include "AdminFixture.h"
+#include "admin/u_Gruppe.h"
 #include "admin/u_Person.h"
 #include "admin/u_RichterSearch.h"
 #include "admin/u_Veranstaltung.h"
@@ -308,6 +309,36 @@ TEST_F(EventEditorTest, LockedEventIsReadOnlyButItsClubsStayListedAndItsJudgesAr
     m_frm->close();
     EXPECT_FALSE(m_frm->isVisible());
     EXPECT_EQ(scalar("select AnzRichter from Veranstaltung where id=1").toInt(), 3);
+}
+
+TEST_F(EventEditorTest, EventAndGroupEditorsSaveWithF11OrCtrlSAndTheSaveHintNamesBoth) {
+    ASSERT_TRUE(dm().tbl_Gruppe.locate({"id"}, {11}));
+    const auto saveWithKey = [this](QDialog& frm, const QKeyCombination& key, const QString& title) {
+        frm.show();
+        frm.findChild<QToolButton*>("sbtn_Edit")->click();
+        auto* edit = frm.findChild<QLineEdit*>("edt_Bezeichnung");
+        edit->selectAll();
+        QTest::keyClicks(edit, title);
+        frm.activateWindow();  // shortcuts need the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        QTest::keyClick(&frm, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->isEnabled(); })) << title.toStdString();
+        EXPECT_EQ(frm.findChild<QToolButton*>("sbtn_Save")->toolTip(),
+                  "Änderungen speichern (F11 oder Strg+S)");
+        frm.hide();
+    };
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_F11), Qt::CTRL | Qt::Key_S}) {
+        const QString title = QKeySequence(key).toString();
+        Tfrm_Veranstaltung event(dm());
+        event.procUpdateButtons(false);
+        saveWithKey(event, key, title);
+        EXPECT_EQ(scalar("select Bezeichnung from Veranstaltung where id=1").toString(), title);
+        Tfrm_Gruppe group(dm());
+        group.procUpdateButtons(false);
+        saveWithKey(group, key, title);
+        EXPECT_EQ(scalar("select Bezeichnung from Gruppe where id=11").toString(), title);
+    }
+    EXPECT_TRUE(Dialogs::texts().isEmpty());
 }
 
 }  // namespace
