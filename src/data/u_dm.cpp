@@ -53,6 +53,11 @@ const UpgradeStep kUpgradeSteps[] = {
     {UpgradeStep::Column, "Teilnehmer", "AnzeigeAlle",
      "alter table Teilnehmer add column AnzeigeAlle logical"},
     {UpgradeStep::Index, "Teilnehmer", "Abgesagt", "Create Index Abgesagt on Teilnehmer (Abgesagt)"},
+    // The range a plausible mark lies in; existing events get the usual 0 to 10.
+    {UpgradeStep::Column, "Veranstaltung", "MarkMin",
+     "alter table Veranstaltung add column MarkMin double default 0"},
+    {UpgradeStep::Column, "Veranstaltung", "MarkMax",
+     "alter table Veranstaltung add column MarkMax double default 10"},
 };
 
 // The tables the creation script must have made before a new database takes its place.
@@ -148,7 +153,7 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
     tbl_Veranstaltung.setFixedFields({"id", "Bezeichnung", "Untertitel", "Datum", "AnzRichter", "AnzRitter",
                                       "Ort", "Verein_id", "Auswertung", "ListenMitNamen", "Notiz",
                                       "Grundbeitrag", "Grundbeitrag1", "Locked", "Bankverbindung",
-                                      "Zahlungstermin"});
+                                      "Zahlungstermin", "MarkMin", "MarkMax"});
     tbl_Veranstaltung.addLookupField(QStringLiteral("Veranstalter"), 50, QStringLiteral("Verein_id"),
                                      &tbl_Verein, QStringLiteral("id"), QStringLiteral("Bezeichnung"));
 
