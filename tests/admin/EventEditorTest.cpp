@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,10 +113,12 @@ TEST_F(EventEditorTest, NewEventFromTheMainWindowOpensJudgesAndClubsOnlyAfterThe
     });
     QTest::keyClick(&main, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(checked);
-    EXPECT_EQ(scalar("select AnzRitter || '/' || Auswertung || '/' || ListenMitNamen || '/' || AnzRichter "
-                     "from Veranstaltung where Bezeichnung='Fruehjahrsplatteln'")
-                  .toString(),
-              "3/Summe/0/0");
+    EXPECT_EQ(
+        scalar(
+            "select AnzRitter || '/' || Auswertung || '/' || ListenMitNamen || '/' || AnzRichter "
+            "|| '/' || MarkMin || '-' || MarkMax from Veranstaltung where Bezeichnung='Fruehjahrsplatteln'")
+            .toString(),
+        "3/Summe/0/0/0.0-10.0");
     EXPECT_EQ(dm().tbl_Veranstaltung.value("Bezeichnung").toString(), "Fruehjahrsplatteln");  // selected
 }
 
@@ -140,6 +143,34 @@ TEST_F(EventEditorTest, DiscardingANewEventClosesTheWindowAndAnExistingOneRestor
     EXPECT_EQ(title->text(), "Gaufest");
     EXPECT_FALSE(title->isEnabled());
     EXPECT_EQ(scalar("select Bezeichnung from Veranstaltung where id=1").toString(), "Gaufest");
+}
+
+TEST_F(EventEditorTest, MarkRangeIsStoredWithTheEventAndMustNotBeEmpty) {
+    Tfrm_Veranstaltung& frm = open();
+    auto* from = frm.findChild<QDoubleSpinBox*>("edt_MarkMin");
+    auto* to = frm.findChild<QDoubleSpinBox*>("edt_MarkMax");
+    EXPECT_EQ(from->text(), "0,0");
+    EXPECT_EQ(to->text(), "10,0");
+    button("sbtn_Edit")->click();
+    for (auto [box, typed] : {std::pair{from, "12,5"}, std::pair{to, "9,5"}}) {
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+    }
+    button("sbtn_Save")->click();
+    EXPECT_EQ(
+        Dialogs::texts(),
+        QStringList{"Wertungen von 12,5 bis 9,5: Der erste Wert darf nicht größer sein als der zweite."});
+    EXPECT_TRUE(from->isEnabled());  // still being edited
+    EXPECT_EQ(frm.focusWidget(), from);
+    EXPECT_EQ(scalar("select MarkMin || '-' || MarkMax from Veranstaltung where id=1").toString(),
+              "0.0-10.0");
+
+    from->selectAll();
+    QTest::keyClicks(from, "5");
+    button("sbtn_Save")->click();
+    EXPECT_FALSE(from->isEnabled());
+    EXPECT_EQ(scalar("select MarkMin || '-' || MarkMax from Veranstaltung where id=1").toString(), "5.0-9.5");
+    EXPECT_EQ(Dialogs::texts().size(), 1);
 }
 
 TEST_F(EventEditorTest, OrganiserIsChosenFromAllClubsOrderedByName) {
