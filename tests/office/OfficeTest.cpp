@@ -11,26 +11,29 @@
 
 namespace {
 
-struct Run {
+struct OfficeRun {
     bool ok = false;
     QString out, err;
 };
 
 // LibreOffice without a window, with a profile of the test's own.
-Run soffice(const QString& profile, const QStringList& arguments) {
+OfficeRun soffice(const QString& profile, const QStringList& arguments) {
     QProcess process;
     process.start(
         QStringLiteral("soffice"),
         QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                     QStringLiteral("--headless"), QStringLiteral("--norestore")} +
             arguments);
-    Run run;
+    OfficeRun run;
     if (!process.waitForStarted(30000))
         return run;
     process.waitForFinished(20 * 60 * 1000);
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    // Debian's LibreOffice without its Java parts says so on every start; that is not about our files.
+    run.err =
+        QString::fromUtf8(process.readAllStandardError())
+            .remove(QStringLiteral("Warning: failed to launch javaldx - java may not function correctly\n"));
     return run;
 }
 
@@ -117,7 +120,10 @@ TEST_F(OfficeTest, EveryExportPrintsInLibreOfficeAsTheReportDoes) {
         QStringLiteral("update Verein set Bezeichnung='Trachtenverein Almrausch Flintsbach am Inn e.V.' "
                        "where id % 3 = 0"));
     ReportEngine engine(dm().Db, path());
-    for (const char* folder : {"in", "pdf", "csv", "ours"}) QDir().mkpath(path(QString::fromLatin1(folder)));
+    // KW_REPORT_OUTPUT keeps the files there, to look at them.
+    const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT");
+    const QDir out(keep.isEmpty() ? path() : keep);
+    for (const char* folder : {"in", "pdf", "csv"}) QDir().mkpath(out.filePath(QString::fromLatin1(folder)));
     struct Export {
         QString name;
         int pages;
@@ -135,7 +141,7 @@ TEST_F(OfficeTest, EveryExportPrintsInLibreOfficeAsTheReportDoes) {
         ASSERT_TRUE(engine.prepareReport()) << c.file;
         const PreparedReport& report = engine.prepared();
         const QString base = QString::fromUtf8(c.file).remove(QStringLiteral(".fr3"));
-        Export e{base, int(report.pages.size()), report.pages.front().margins};
+        Export e{base, int(report.pages.size()), report.pages.front().margins, 0, {}};
         for (const TableRow& row : report.table)
             for (const TableCell& cell : row.cells) {
                 e.numbers += cell.number.isValid();
@@ -143,8 +149,14 @@ TEST_F(OfficeTest, EveryExportPrintsInLibreOfficeAsTheReportDoes) {
                     cell.text.contains(QRegularExpression(QStringLiteral("[äöüÄÖÜß]"))))
                     e.texts << cell.text;
             }
+        if (!keep.isEmpty()) {
+            QDir().mkpath(out.filePath(QStringLiteral("ours")));
+            engine.pdfExport().fileName = out.filePath(QStringLiteral("ours/%1.pdf").arg(base));
+            engine.exportPdf();
+        }
         for (const char* format : {"xlsx", "ods", "odt", "rtf"}) {
-            const QString file = path(QStringLiteral("in/%1_%2.%2").arg(base, QString::fromLatin1(format)));
+            const QString file =
+                out.filePath(QStringLiteral("in/%1_%2.%2").arg(base, QString::fromLatin1(format)));
             files << file;
             if (format == std::string_view("xlsx"))
                 TableExport::writeXlsx(report, file, QStringLiteral("Liste"));
@@ -161,17 +173,18 @@ TEST_F(OfficeTest, EveryExportPrintsInLibreOfficeAsTheReportDoes) {
     }
 
     const QString profile = path(QStringLiteral("office-profile"));
-    const Run pdf = soffice(profile, QStringList{QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                                 QStringLiteral("--outdir"), path(QStringLiteral("pdf"))} +
-                                         files);
+    const OfficeRun pdf =
+        soffice(profile, QStringList{QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                     QStringLiteral("--outdir"), out.filePath(QStringLiteral("pdf"))} +
+                             files);
     ASSERT_TRUE(pdf.ok) << "soffice is missing or failed: " << pdf.err.toStdString();
     EXPECT_EQ(pdf.err, QString());
     // Every text quoted, numbers as they are stored rather than as shown, UTF-8.
-    const Run csv =
+    const OfficeRun csv =
         soffice(profile, QStringList{QStringLiteral("--convert-to"),
                                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,"
-                                                    "false,false"),
-                                     QStringLiteral("--outdir"), path(QStringLiteral("csv"))} +
+                                                    "true,false"),
+                                     QStringLiteral("--outdir"), out.filePath(QStringLiteral("csv"))} +
                              spreadsheets);
     ASSERT_TRUE(csv.ok) << csv.err.toStdString();
     EXPECT_EQ(csv.err, QString());
@@ -181,7 +194,7 @@ TEST_F(OfficeTest, EveryExportPrintsInLibreOfficeAsTheReportDoes) {
         for (const char* format : {"xlsx", "ods", "odt", "rtf"}) {
             const QString name = QStringLiteral("%1_%2").arg(e.name, QString::fromLatin1(format));
             SCOPED_TRACE(name.toStdString());
-            const QString converted = path(QStringLiteral("pdf/%1.pdf").arg(name));
+            const QString converted = out.filePath(QStringLiteral("pdf/%1.pdf").arg(name));
             const int pages = pageCount(converted);
             EXPECT_LE(std::abs(pages - e.pages), 1) << pages << " pages, the report has " << e.pages;
             const PdfWords words = pdfWords(converted);
@@ -195,7 +208,7 @@ TEST_F(OfficeTest, EveryExportPrintsInLibreOfficeAsTheReportDoes) {
             }
             if (format != std::string_view("xlsx") && format != std::string_view("ods"))
                 continue;
-            QFile file(path(QStringLiteral("csv/%1.csv").arg(name)));
+            QFile file(out.filePath(QStringLiteral("csv/%1.csv").arg(name)));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const std::vector<Field> fields = csvFields(QString::fromUtf8(file.readAll()));
             qsizetype numbers = 0;

@@ -70,7 +70,7 @@ struct TableRow {
     std::vector<TableCell> cells;
     std::vector<QImage> images;  // pictures of the band, on the row of its first line
     bool pageHeader = false;     // printed at the top of every page
-    bool pageBreak = false;      // begins a page the report starts anew (a group that starts one)
+    bool pageBreak = false;      // the first row printed on a page after the first
 };
 
 struct PreparedReport {

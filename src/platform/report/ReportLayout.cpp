@@ -370,7 +370,6 @@ class Layout : public ExpressionContext {
                     if (section)
                         m_sectionStarts.push_back(int(m_result.pages.size()));
                     newPage(false);
-                    m_tableBreak = true;
                 } else if (section) {
                     m_sectionStarts.push_back(int(m_result.pages.size()) - 1);
                     m_pageNumber = 1;
@@ -485,6 +484,7 @@ class Layout : public ExpressionContext {
     void newPage(bool continuing) {
         if (!m_result.pages.empty() && m_pageOpen)
             finishPage();
+        m_tableBreak = !m_result.pages.empty();
         PreparedPage page;
         page.size = m_page->sheetSize();
         page.margins = QMarginsF(m_page->marginLeft(), m_page->marginTop(), m_page->marginRight(),
@@ -840,7 +840,7 @@ class Layout : public ExpressionContext {
     int m_activeGroups = 0;
     PreparedReport m_result;
     std::vector<QImage> m_pendingImages;  // of a band without texts, for the next table row
-    bool m_tableBreak = false;            // the next table row begins a page the report started anew
+    bool m_tableBreak = false;            // the next table row begins a page
     std::vector<TableRow> m_footerRows;   // of the page footer printed last
 };
 

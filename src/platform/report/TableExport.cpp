@@ -30,12 +30,17 @@ bool holdsTitles(const std::vector<TableRow>& table, size_t i) {
 }
 
 // The columns of the records: the left edges of their texts and of their column titles, to the
-// millimetre, so that a column without a value on any record keeps its title.
+// millimetre, so that a column without a value on any record keeps its title. A report without
+// records takes the columns of its lines of several texts, such as a total beside its amount.
 std::vector<int> recordColumns(const PreparedReport& report) {
     std::vector<int> lefts;
     for (size_t i = 0; i < report.table.size(); ++i)
         if (report.table[i].record || holdsTitles(report.table, i))
             for (const TableCell& cell : report.table[i].cells) lefts.push_back(int(std::lround(cell.left)));
+    if (lefts.empty())
+        for (const TableRow& row : report.table)
+            if (row.cells.size() > 1)
+                for (const TableCell& cell : row.cells) lefts.push_back(int(std::lround(cell.left)));
     std::sort(lefts.begin(), lefts.end());
     lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
     return lefts;
@@ -655,7 +660,7 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
             }
             xml.writeEndElement();
         }
-    // A heading or picture that begins a page the report started anew.
+    // A heading or picture that begins a page.
     xml.writeStartElement(kStyle, QStringLiteral("style"));
     xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("HeadingBreak"));
     xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("paragraph"));
@@ -720,8 +725,11 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
     };
     bool inTable = false;
     bool pageBreak = false;
+    const GridRow* titles = nullptr;  // of the records being written
     for (size_t i = 0; i < rows.size(); ++i) {
         const GridRow& row = rows[i];
+        if (row.titles)
+            titles = &row;
         if (row.pageBreak && inTable) {
             xml.writeEndElement();
             inTable = false;
@@ -763,6 +771,12 @@ void TableExport::writeOdt(const PreparedReport& report, const QString& fileName
                                        QStringLiteral("Column%1").arg(c + 1));
                 }
                 inTable = true;
+                // Records that go on over a page break under their column titles, as on paper.
+                if (row.record && row.pageBreak && titles) {
+                    xml.writeStartElement(kTable, QStringLiteral("table-header-rows"));
+                    cells(*titles);
+                    xml.writeEndElement();
+                }
             }
             if (row.titles) {
                 xml.writeStartElement(kTable, QStringLiteral("table-header-rows"));
@@ -821,18 +835,7 @@ void TableExport::writeRtf(const PreparedReport& report, const QString& fileName
     QByteArray cellEdges = columns.empty() ? QByteArray() : "\\trleft" + twips(columns.front());
     for (size_t c = 0; c < columns.size(); ++c)
         cellEdges += "\\cellx" + twips(std::min(columns[c] + widths[c], paper.textWidth()));
-    for (const GridRow& row : rows) {
-        if (row.pageBreak)
-            rtf += "\\pard\\page\n";
-        for (const QImage& image : row.images) rtf += rtfPicture(image);
-        if (row.cells.empty())
-            continue;
-        if (!row.record && !row.titles) {
-            QStringList texts;
-            for (const auto& [column, cell] : row.cells) texts << cell.text;
-            rtf += "\\pard\\sb60{\\b " + escaped(texts.join(QStringLiteral("  "))) + "}\\par\n";
-            continue;
-        }
+    const auto tableRow = [&](const GridRow& row) {
         rtf += "\\trowd\\trgaph60";
         if (row.titles)
             rtf += "\\trhdr";
@@ -850,6 +853,27 @@ void TableExport::writeRtf(const PreparedReport& report, const QString& fileName
             rtf += "}\\cell";
         }
         rtf += "\\row\n";
+    };
+    const GridRow* titles = nullptr;  // of the records being written
+    for (const GridRow& row : rows) {
+        if (row.titles)
+            titles = &row;
+        // A hair-thin paragraph that begins the page; a break between table rows is not kept.
+        if (row.pageBreak)
+            rtf += "{\\pard\\pagebb\\fs2\\par}\n";
+        for (const QImage& image : row.images) rtf += rtfPicture(image);
+        if (row.cells.empty())
+            continue;
+        if (!row.record && !row.titles) {
+            QStringList texts;
+            for (const auto& [column, cell] : row.cells) texts << cell.text;
+            rtf += "\\pard\\sb60{\\b " + escaped(texts.join(QStringLiteral("  "))) + "}\\par\n";
+            continue;
+        }
+        // Records that go on over a page break under their column titles, as on paper.
+        if (row.record && row.pageBreak && titles)
+            tableRow(*titles);
+        tableRow(row);
     }
     rtf += "\\pard\\par}\n";
     save(fileName, rtf);
