@@ -141,13 +141,14 @@ Paper paperOf(const PreparedReport& report) {
     return paper;
 }
 
-// Each column's width in characters, enough for its longest record or column title. A heading
-// may run over the columns beside it and does not widen its own.
+// Each column's width in characters, enough for its longest record or column title, and for every
+// number, which a spreadsheet cannot let run over. A heading may run over the columns beside it
+// and does not widen its own.
 std::vector<int> columnWidths(const std::vector<GridRow>& rows, size_t columnCount) {
     std::vector<int> widths(std::max<size_t>(columnCount, 1), 6);
     for (const GridRow& row : rows)
-        if (row.record || row.titles)
-            for (const auto& [column, cell] : row.cells)
+        for (const auto& [column, cell] : row.cells)
+            if (row.record || row.titles || cell.number.isValid())
                 widths[column] = std::max(widths[column], int(cell.text.size()) + 2);
     for (int& width : widths) width = std::min(width, 60);
     return widths;
