@@ -308,6 +308,12 @@ TEST_F(TemplatesTest, PageHeaderWrapsTheTitleAndLeavesOutAMissingOrganiser) {
         EXPECT_GT(item->rect.height(), 12) << "two lines";
         EXPECT_TRUE(pageTexts(page).contains(QStringLiteral("Samstag, 16. Mai 2026 in Oberau")));
         EXPECT_TRUE(pageFaults(page, *engine.report()->items<ReportPage>().front()).isEmpty());
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
+            engine.pdfExport().fileName = QDir(keep).filePath(
+                QStringLiteral("titel-") +
+                QString::fromUtf8(c.file).replace(QStringLiteral(".fr3"), QStringLiteral(".pdf")));
+            engine.exportPdf();
+        }
     }
     const QStringList fees =
         pageTexts(run(engine, QStringLiteral("Beiträge_Verein.fr3"), clubVars(event)).pages.front());
