@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -229,6 +230,28 @@ QString spreadsheetFormat(const TableCell& cell) {
     return quoted(p.before) + digits + quoted(p.after);
 }
 
+// How a spreadsheet cell looks: its number format, bold for headings, aligned as printed. Headings
+// keep to the left, so that they may run over the columns beside them.
+struct CellLook {
+    QString code;
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft;
+
+    bool operator<(const CellLook& other) const {
+        return std::tie(code, bold, align) < std::tie(other.code, other.bold, other.align);
+    }
+    bool isPlain() const { return code.isEmpty() && !bold && align == Qt::AlignLeft; }
+};
+
+CellLook lookOf(const GridRow& row, const TableCell& cell) {
+    CellLook look;
+    look.code = cell.number.isValid() ? spreadsheetFormat(cell) : QString();
+    look.bold = !row.record;
+    if (row.record || row.titles || cell.number.isValid())
+        look.align = cell.align;
+    return look;
+}
+
 // --- a ZIP archive of stored entries, as OpenDocument files are -------------------------------
 
 quint32 crc32(const QByteArray& data) {
@@ -410,15 +433,6 @@ void addPackageFiles(ZipArchive& zip, const QString& mimeType, const QString& ti
     zip.add(QStringLiteral("META-INF/manifest.xml"), manifest);
 }
 
-void boldStyle(QXmlStreamWriter& xml, const QString& name, const QString& family) {
-    xml.writeStartElement(kStyle, QStringLiteral("style"));
-    xml.writeAttribute(kStyle, QStringLiteral("name"), name);
-    xml.writeAttribute(kStyle, QStringLiteral("family"), family);
-    xml.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
-    xml.writeAttribute(kFo, QStringLiteral("font-weight"), QStringLiteral("bold"));
-    xml.writeEndElement();
-}
-
 // An ODF number style for the cell's format.
 void numberStyle(QXmlStreamWriter& xml, const QString& name, const TableCell& cell) {
     const Pattern p = pattern(cell);
@@ -481,15 +495,20 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
     if (!workbook)
         throw ReportError(failure(fileName));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.left(31).toUtf8().constData());
-    std::map<std::pair<QString, bool>, lxw_format*> formats;
-    const auto format = [&](const QString& code, bool bold) {
-        lxw_format*& f = formats[{code, bold}];
+    std::map<CellLook, lxw_format*> formats;
+    const auto format = [&](const CellLook& look) -> lxw_format* {
+        if (look.isPlain())
+            return nullptr;
+        lxw_format*& f = formats[look];
         if (!f) {
             f = workbook_add_format(workbook);
-            if (bold)
+            if (look.bold)
                 format_set_bold(f);
-            if (!code.isEmpty())
-                format_set_num_format(f, code.toUtf8().constData());
+            if (!look.code.isEmpty())
+                format_set_num_format(f, look.code.toUtf8().constData());
+            format_set_align(f, look.align == Qt::AlignHCenter ? LXW_ALIGN_CENTER
+                                : look.align == Qt::AlignRight ? LXW_ALIGN_RIGHT
+                                                               : LXW_ALIGN_LEFT);
         }
         return f;
     };
@@ -501,11 +520,10 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
             breaks.push_back(lxw_row_t(rowIndex));
         for (const auto& [column, cell] : row.cells) {
             if (cell.number.isValid())
-                worksheet_write_number(sheet, rowIndex, column, shownValue(cell),
-                                       format(spreadsheetFormat(cell), !row.record));
+                worksheet_write_number(sheet, rowIndex, column, shownValue(cell), format(lookOf(row, cell)));
             else
                 worksheet_write_string(sheet, rowIndex, column, cell.text.toUtf8().constData(),
-                                       row.record ? nullptr : format(QString(), true));
+                                       format(lookOf(row, cell)));
         }
         ++rowIndex;
     }
@@ -535,23 +553,19 @@ void TableExport::writeXlsx(const PreparedReport& report, const QString& fileNam
 void TableExport::writeOds(const PreparedReport& report, const QString& fileName, const QString& sheetName) {
     const std::vector<int> columns = recordColumns(report);
     const std::vector<GridRow> rows = sheetRows(grid(report, columns));
-    // One cell style per number format and weight.
-    std::map<std::pair<QString, bool>, QString> styles;
-    std::map<std::pair<QString, bool>, const TableCell*> examples;
+    // One cell style for each look, with its number style.
+    std::map<CellLook, QString> styles;
+    std::map<CellLook, const TableCell*> examples;
     for (const GridRow& row : rows)
         for (const auto& [column, cell] : row.cells)
-            if (cell.number.isValid()) {
-                const std::pair key{spreadsheetFormat(cell), !row.record};
-                if (!styles.count(key)) {
-                    styles[key] = QStringLiteral("ce%1").arg(styles.size() + 1);
-                    examples[key] = &cell;
-                }
+            if (const CellLook look = lookOf(row, cell); !look.isPlain() && !styles.count(look)) {
+                styles[look] = QStringLiteral("ce%1").arg(styles.size() + 1);
+                examples[look] = &cell;
             }
     QByteArray content;
     QXmlStreamWriter xml(&content);
     startDocument(xml, QStringLiteral("document-content"));
     xml.writeStartElement(kOffice, QStringLiteral("automatic-styles"));
-    boldStyle(xml, QStringLiteral("bold"), QStringLiteral("table-cell"));
     xml.writeStartElement(kStyle, QStringLiteral("style"));
     xml.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("sheet"));
     xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table"));
@@ -575,13 +589,22 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
                            QString::number(widths[c] * kCmPerCharacter, 'f', 2) + QStringLiteral("cm"));
         xml.writeEndElement();
     }
-    for (const auto& [key, name] : styles) {
-        numberStyle(xml, QLatin1Char('N') + name, *examples[key]);
+    for (const auto& [look, name] : styles) {
+        if (!look.code.isEmpty())
+            numberStyle(xml, QLatin1Char('N') + name, *examples[look]);
         xml.writeStartElement(kStyle, QStringLiteral("style"));
         xml.writeAttribute(kStyle, QStringLiteral("name"), name);
         xml.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("table-cell"));
-        xml.writeAttribute(kStyle, QStringLiteral("data-style-name"), QLatin1Char('N') + name);
-        if (key.second) {
+        if (!look.code.isEmpty())
+            xml.writeAttribute(kStyle, QStringLiteral("data-style-name"), QLatin1Char('N') + name);
+        xml.writeEmptyElement(kStyle, QStringLiteral("table-cell-properties"));
+        xml.writeAttribute(kStyle, QStringLiteral("text-align-source"), QStringLiteral("fix"));
+        xml.writeEmptyElement(kStyle, QStringLiteral("paragraph-properties"));
+        xml.writeAttribute(kFo, QStringLiteral("text-align"),
+                           look.align == Qt::AlignHCenter ? QStringLiteral("center")
+                           : look.align == Qt::AlignRight ? QStringLiteral("end")
+                                                          : QStringLiteral("start"));
+        if (look.bold) {
             xml.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
             xml.writeAttribute(kFo, QStringLiteral("font-weight"), QStringLiteral("bold"));
         }
@@ -609,14 +632,12 @@ void TableExport::writeOds(const PreparedReport& report, const QString& fileName
         for (const auto& [column, cell] : row.cells) {
             for (; next < column; ++next) xml.writeEmptyElement(kTable, QStringLiteral("table-cell"));
             xml.writeStartElement(kTable, QStringLiteral("table-cell"));
+            if (const CellLook look = lookOf(row, cell); !look.isPlain())
+                xml.writeAttribute(kTable, QStringLiteral("style-name"), styles[look]);
             if (cell.number.isValid()) {
-                xml.writeAttribute(kTable, QStringLiteral("style-name"),
-                                   styles[{spreadsheetFormat(cell), !row.record}]);
                 xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("float"));
                 xml.writeAttribute(kOffice, QStringLiteral("value"), number(shownValue(cell)));
             } else {
-                if (!row.record)
-                    xml.writeAttribute(kTable, QStringLiteral("style-name"), QStringLiteral("bold"));
                 xml.writeAttribute(kOffice, QStringLiteral("value-type"), QStringLiteral("string"));
             }
             xml.writeTextElement(kText, QStringLiteral("p"), cell.text);
