@@ -395,7 +395,8 @@ class Layout : public ExpressionContext {
 
     // What must fit below a group header on its page: the whole group as it will print, its texts
     // wrapped and grown, when it is kept together and fits on a fresh page at all; else its first
-    // record, so that a header never stands alone. Detail bands are not counted.
+    // record, so that a header never stands alone.
+    // TODO: count the detail bands below the records too; no shipped template keeps them together.
     double roomAfterHeader(DataSetState& data, int row, int level, const CompiledBand& master) {
         const double first = measure(master);
         if (!m_headers[level]->band->keepTogether())
