@@ -71,12 +71,18 @@ where v.id = COALESCE(:Veranstaltung_id,
   (select g.Veranstaltung_id from Gruppe g where g.id = :Gruppe_id))"""
 
 
+# An event without an organiser leaves the organiser out.
+ORGANISER = "[IIF(E.Veranstalter <> '', ' · Veranstalter: ' + E.Veranstalter, '')]"
+
+
 def page_header(width):
     return band("PageHeader", 27,
                 E("picture", left=0, top=0, width=22, height=22, field="[E.Logo]", fit="KeepAspect"),
-                text(26, 0, width - 26, 8, "[E.Bezeichnung]", "Titel", vAlign="AlignTop", overflow="Shrink"),
-                text(26, 8, width - 26, 6, "[E.Untertitel]", "Untertitel", vAlign="AlignTop", overflow="Shrink"),
-                text(26, 14.5, width - 26, 5, "[E.Datum] in [E.Ort] · Veranstalter: [E.Veranstalter]", "Info",
+                text(26, 0, width - 26, 8, "[E.Bezeichnung]", "Titel", vAlign="AlignTop", wordWrap="true",
+                     canGrow="true"),
+                text(26, 8, width - 26, 6, "[E.Untertitel]", "Untertitel", vAlign="AlignTop", wordWrap="true",
+                     canGrow="true"),
+                text(26, 14.5, width - 26, 5, "[E.Datum] in [E.Ort]" + ORGANISER, "Info",
                      format="dddd, d. MMMM yyyy", vAlign="AlignTop", wordWrap="true", canGrow="true"),
                 line(0, 24, width, 0, 0.6))
 
@@ -483,7 +489,7 @@ def mark_boxes(x, rounds_expr, n_boxes, width=26, labels=None):
     return out
 
 
-ROW = 8  # a hand-written mark needs a box of 7 mm; 23 participants fit one page
+ROW = 6.8  # a hand-written mark needs a box of 6 mm; 28 participants fit one page
 
 
 def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge", note=None, page_per_judge=True):
@@ -519,6 +525,7 @@ def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge",
                     *[E(h.tag, h.children, **{**h.props, "top": y}) for h in heads],
                     condition="S.Richter_id" if per_judge else "S.Gruppe_id",
                     startNewPage="true" if page_per_judge else None,
+                    resetPageNumbers="true" if per_judge and page_per_judge else None,
                     keepTogether=None if page_per_judge else "true",
                     repeatOnNewPage="true", outline="[S.Richter]" if per_judge else None),
                band("MasterData", ROW, text(0, 0, 16, ROW, "[S.Nr]", "Liste", hAlign="AlignCenter", frame="B",
@@ -528,12 +535,12 @@ def sheet(ds, per_judge, with_names, rounds, title, rounds_expr="S.Durchgaenge",
                             overflow="Shrink"),
                        text(16 + name_w * 0.5, 0, name_w * 0.5, ROW, "[S.Verein]", "Klein", visibleIf=names_visible,
                             wordWrap="true", overflow="Shrink")] if with_names else []),
-                    *[E("rect", left=boxes_x + k * box_w + 3, top=0.5, width=box_w - 6, height=ROW - 1, lineWidth=0.35,
+                    *[E("rect", left=boxes_x + k * box_w + 3, top=0.4, width=box_w - 6, height=ROW - 0.8, lineWidth=0.35,
                         color="#000000", visibleIf=None if n == 1 else f"S.Durchgaenge >= {k + 1}")
                       for k in range(n)],
                     dataSet="S"),
-               band("GroupFooter", 16, text(0, 6, 70, 5, "Unterschrift Preisrichter:", "Info"),
-                    line(45, 11, 80, 0, 0.3, "#000000"))]
+               band("GroupFooter", 13, text(0, 5, 70, 5, "Unterschrift Preisrichter:", "Info"),
+                    line(45, 10, 80, 0, 0.3, "#000000"))]
         return out
     return bands
 
@@ -632,7 +639,7 @@ def fee_bands(all_clubs):
                 text(0, 32, width, 5.5, "[E.Bankverbindung]", "ZelleFett", wordWrap="true", canGrow="true"),
                 text(0, 38, width, 5.5, "Verwendungszweck: [E.Bezeichnung] – [B.Verein]", "Zelle", wordWrap="true",
                      canGrow="true"),
-                text(0, 50, width, 5.5, "Vielen Dank – [E.Veranstalter]", "Info", overflow="Shrink")]
+                text(0, 50, width, 5.5, "Vielen Dank[IIF(E.Veranstalter <> '', ' – ' + E.Veranstalter, '')]", "Info", overflow="Shrink")]
         return [band("GroupHeader", 37, *head, condition="B.Verein_id", startNewPage="true" if all_clubs else None,
                      resetPageNumbers="true" if all_clubs else None,
                      repeatOnNewPage="true", keepTogether="true", outline="[B.Verein]" if all_clubs else None),

@@ -4,10 +4,10 @@
 #include "platform/report/ReportError.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -80,8 +80,7 @@ TEST_F(ReportEngineTest, ANullIdGivesAnEmptyList) {
     run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), QVariant()}});
     ASSERT_EQ(engine->prepared().pages.size(), 1u);
     QStringList texts;
-    for (const PagePrimitive& item : engine->prepared().pages[0].items)
-        texts << item.text;
+    for (const PagePrimitive& item : engine->prepared().pages[0].items) texts << item.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Ergebnisliste")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Platz")));
 }

@@ -3,7 +3,11 @@
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportXml.h"
 
+#include "platform/report/PreparedReport.h"
+
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QDataStream>
 #include <QUndoStack>
 
 namespace {
@@ -113,6 +117,45 @@ TEST(ReportEditCommands, UndoRestoresPropertiesAndChildOrder) {
     EXPECT_EQ(page.elements(), (QList<ReportElement*>{first, second}));
     stack.redo();
     EXPECT_EQ(page.elements(), (QList<ReportElement*>{first, inserted, second}));
+}
+
+// A prepared report keeps what its exports need when saved and read back; a file saved before it
+// carried paper margins, cell widths and page breaks still opens, without them.
+TEST(PreparedReport, SavesExportDataAndReadsTheFirstVersion) {
+    PreparedReport report;
+    report.pages.push_back({QSizeF(297, 210), QMarginsF(15, 10, 12, 10), {}});
+    TableCell cell;
+    cell.left = 11;
+    cell.width = 50;
+    cell.align = Qt::AlignRight;
+    cell.text = QStringLiteral("Krün");
+    report.table.push_back({true, {cell}, {}, false, true});
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(report.write(buffer));
+    buffer.seek(0);
+    PreparedReport read;
+    ASSERT_TRUE(read.read(buffer));
+    EXPECT_EQ(read.pages.front().margins, QMarginsF(15, 10, 12, 10));
+    EXPECT_EQ(read.table.front().cells.front().width, 50);
+    EXPECT_EQ(read.table.front().cells.front().align, Qt::AlignRight);
+    EXPECT_TRUE(read.table.front().pageBreak);
+
+    QByteArray first;
+    {
+        QDataStream s(&first, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << quint32(0x4b575052) << quint16(1) << quint32(1) << QSizeF(210, 297) << quint32(0) << quint32(0);
+        s << quint32(1) << true << quint32(1);
+        s << 11.0 << QStringLiteral("Krün") << QVariant() << QString() << QString() << QString();
+        s << quint32(0);
+    }
+    QBuffer old(&first);
+    old.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(read.read(old));
+    EXPECT_EQ(read.pages.front().size, QSizeF(210, 297));
+    EXPECT_EQ(read.table.front().cells.front().text, QStringLiteral("Krün"));
+    EXPECT_EQ(read.table.front().cells.front().width, 0);
 }
 
 }  // namespace

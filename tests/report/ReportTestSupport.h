@@ -4,7 +4,9 @@
 #include "ProgramFolderFixture.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -30,3 +32,18 @@ QString runTool(const QString& program, const QStringList& arguments);
 QString pdfText(const QString& file);
 // pdfinfo's "Key: value" lines.
 QString pdfInfo(const QString& file);
+
+// Every shipped template with the variables its print action sets on the fixture event.
+struct TemplateCase {
+    const char* file;
+    QVariantMap (*variables)(const EventFixture&);
+    const char* expected;  // a text the first page must show
+};
+extern const std::vector<TemplateCase> kTemplates;
+
+QVariantMap eventVars(const EventFixture& f);
+QVariantMap groupVars(const EventFixture& f);
+QVariantMap clubVars(const EventFixture& f);
+QVariantMap idleClubVars(const EventFixture& f);
+QVariantMap judgeVars(const EventFixture& f);
+QVariantMap tieVars(const EventFixture& f);

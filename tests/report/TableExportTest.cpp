@@ -148,8 +148,9 @@ TEST_F(TableExportTest, WorkbookKeepsNumbersWithTheirFormats) {
         run(QStringLiteral("ErgebnisGruppe.fr3"), {{QStringLiteral("Gruppe_id"), event.groupId}}), xlsx,
         QStringLiteral("Ergebnis"));
     std::vector<QStringList> rows = readWorkbook(xlsx);
-    // The page header (event, subtitle, date), title, group, group line, column titles, ten records.
-    ASSERT_EQ(rows.size(), 17u);
+    // The page header (event, subtitle, date), title, group, group line, column titles, ten records,
+    // and the page footer's note and print time without its page count.
+    ASSERT_EQ(rows.size(), 19u);
     EXPECT_EQ(rows[0], QStringList{QStringLiteral("*61. Gaupreisplatteln")});
     EXPECT_EQ(rows[3], QStringList{QStringLiteral("*Ergebnisliste")});
     EXPECT_EQ(rows[6].first(), QStringLiteral("*Platz"));
@@ -158,6 +159,8 @@ TEST_F(TableExportTest, WorkbookKeepsNumbersWithTheirFormats) {
                                     QStringLiteral("GTEV Werdenfelser Garmisch"), QStringLiteral("51.5|0.0"),
                                     QStringLiteral("84.3|0.0"), QStringLiteral("25,9")}));
     EXPECT_EQ(rows[16].value(2), QStringLiteral("Georg Wagner"));
+    EXPECT_TRUE(rows[17].value(0).startsWith(QStringLiteral("*„Alle“: Summe aller Wertungen")));
+    EXPECT_TRUE(rows[18].value(0).startsWith(QStringLiteral("*Gedruckt am ")));
 
     TableExport::writeXlsx(
         run(QStringLiteral("Beiträge_Verein.fr3"), {{QStringLiteral("Veranstaltung_id"), event.eventId},
@@ -203,9 +206,9 @@ TEST_F(TableExportTest, OpenDocumentAndRtfCarryNumbersTitlesAndPictures) {
     const QString odt = path(QStringLiteral("Ergebnis.odt"));
     TableExport::writeOdt(report, odt, QStringLiteral("Ergebnis"));
     const QString text = unzip(odt, QStringLiteral("content.xml"));
-    EXPECT_TRUE(
-        text.contains(QLatin1String("<table:table-header-rows><table:table-row><table:table-cell>"
-                                    "<text:p text:style-name=\"Heading\">Platz</text:p>")));
+    EXPECT_TRUE(text.contains(
+        QLatin1String("<table:table-header-rows><table:table-row><table:table-cell "
+                      "table:style-name=\"Cell\"><text:p text:style-name=\"HeadingCenter\">Platz</text:p>")));
     EXPECT_TRUE(text.contains(QLatin1String("xlink:href=\"Pictures/1.png\"")));
     EXPECT_EQ(unzip(odt, QStringLiteral("Pictures/1.png")).mid(1, 3), QStringLiteral("PNG"));
     EXPECT_TRUE(
@@ -246,6 +249,130 @@ TEST_F(TableExportTest, SpreadsheetColumnsFitTheirTexts) {
     // Room for the club's 26 characters at 10 pt, some 1.8 mm each.
     EXPECT_GT(sheet.widths[club], 26 * 0.18);
     EXPECT_LT(sheet.widths[place], sheet.widths[club] / 2);
+}
+
+// The text document's tables take the columns' widths from the printed list, from the left margin,
+// and align their texts as on paper: names left, places centred, scores right. Its page is the
+// report's.
+TEST_F(TableExportTest, OdtTablesHaveThePrintedColumns) {
+    const QString odt = path(QStringLiteral("Gesamt.odt"));
+    TableExport::writeOdt(
+        run(QStringLiteral("GesamtErgebnis.fr3"), {{QStringLiteral("Veranstaltung_id"), event.eventId}}), odt,
+        QStringLiteral("Gesamtergebnis"));
+    const QString content = unzip(odt, QStringLiteral("content.xml"));
+    QStringList widths;
+    static const QRegularExpression column(QStringLiteral(
+        "style:name=\"Column\\d+\" style:family=\"table-column\"><style:table-column-properties "
+        "style:column-width=\"([\\d.]+)mm\""));
+    for (auto it = column.globalMatch(content); it.hasNext();) widths << it.next().captured(1);
+    EXPECT_EQ(widths.join(QLatin1Char(' ')), QStringLiteral("13.00 11.00 48.00 60.00 18.00 16.00 17.00"));
+    EXPECT_TRUE(content.contains(QLatin1String("style:width=\"183.00mm\"")));
+    EXPECT_TRUE(content.contains(QLatin1String("<text:p text:style-name=\"Text\">Michael Bichler</text:p>")));
+    EXPECT_TRUE(content.contains(QLatin1String("<text:p text:style-name=\"TextRight\">51,5</text:p>")));
+    EXPECT_TRUE(content.contains(QLatin1String("<text:p text:style-name=\"TextCenter\">1.</text:p>")));
+    const QString styles = unzip(odt, QStringLiteral("styles.xml"));
+    EXPECT_TRUE(
+        styles.contains(QLatin1String("fo:page-width=\"210.00mm\" fo:page-height=\"297.00mm\" "
+                                      "style:print-orientation=\"portrait\" fo:margin-left=\"15.00mm\"")));
+}
+
+// An RTF document is set on the report's paper and margins; its tables start at the left margin
+// and end within the text's width, upright and across.
+TEST_F(TableExportTest, RtfTablesFitTheTextWidth) {
+    const struct {
+        const char* file;
+        QByteArray paper;
+        int textWidth;  // twips
+    } cases[] = {
+        {"ErgebnisGruppe.fr3", "\\paperw11906\\paperh16838\\margl850\\margr680\\margt567\\margb567\\fs19",
+         10376},
+        {"RichterWertungenAlleGruppen.fr3",
+         "\\paperw16838\\paperh11906\\margl850\\margr680\\margt567\\margb567\\landscape", 15307},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString rtf = path(QStringLiteral("Liste.rtf"));
+        TableExport::writeRtf(
+            run(QString::fromUtf8(c.file), {{QStringLiteral("Gruppe_id"), event.groupId},
+                                            {QStringLiteral("Veranstaltung_id"), event.eventId}}),
+            rtf, QStringLiteral("Liste"));
+        const QString bytes = QString::fromLatin1(readAll(rtf));
+        EXPECT_TRUE(bytes.contains(QString::fromLatin1(c.paper)));
+        int right = 0;
+        static const QRegularExpression edge(QStringLiteral("\\\\cellx(\\d+)"));
+        for (auto it = edge.globalMatch(bytes); it.hasNext();)
+            right = std::max(right, it.next().captured(1).toInt());
+        EXPECT_LE(right, c.textWidth);
+        EXPECT_GT(right, c.textWidth - 60) << "as wide as the printed list";
+        EXPECT_TRUE(bytes.contains(QLatin1String("\\trowd\\trgaph60\\trhdr\\trleft0\\cellx")));
+    }
+}
+
+// A spreadsheet prints on the report's paper, upright or across, one page wide, with its titles on
+// every page: a fee statement everything down to its column titles, a list of many groups the
+// event's heading.
+TEST_F(TableExportTest, SpreadsheetsCarryThePageSetup) {
+    const QString xlsx = path(QStringLiteral("Liste.xlsx")), ods = path(QStringLiteral("Liste.ods"));
+    const struct {
+        const char* file;
+        const char* orientation;
+        const char* titles;  // the rows repeated
+        int headerRows;
+    } cases[] = {
+        {"Beiträge_Verein.fr3", "portrait", "$1:$8", 8},
+        {"RichterWertungenAlleGruppen.fr3", "landscape", "$1:$3", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const PreparedReport& report = run(QString::fromUtf8(c.file), clubVars(event));
+        TableExport::writeXlsx(report, xlsx, QStringLiteral("Liste"));
+        const QString sheet = unzip(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.contains(QLatin1String("<pageSetUpPr fitToPage=\"1\"/>")));
+        EXPECT_TRUE(
+            sheet.contains(QStringLiteral("<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"%1\"")
+                               .arg(QLatin1String(c.orientation))))
+            << sheet.toStdString();
+        EXPECT_TRUE(unzip(xlsx, QStringLiteral("xl/workbook.xml"))
+                        .contains(QStringLiteral("_xlnm.Print_Titles\" localSheetId=\"0\">Liste!%1<")
+                                      .arg(QLatin1String(c.titles))));
+
+        TableExport::writeOds(report, ods, QStringLiteral("Liste"));
+        EXPECT_TRUE(
+            unzip(ods, QStringLiteral("styles.xml"))
+                .contains(
+                    QStringLiteral("style:print-orientation=\"%1\"").arg(QLatin1String(c.orientation))));
+        EXPECT_TRUE(
+            unzip(ods, QStringLiteral("styles.xml")).contains(QLatin1String("style:scale-to-X=\"1\"")));
+        const QString content = unzip(ods, QStringLiteral("content.xml"));
+        const QString header = content.section(QStringLiteral("<table:table-header-rows>"), 1)
+                                   .section(QStringLiteral("</table:table-header-rows>"), 0, 0);
+        EXPECT_EQ(header.count(QStringLiteral("<table:table-row")), c.headerRows);
+    }
+}
+
+// A list without a tie-break keeps its columns "Alle" and "Rittern" under their own titles, and its
+// footnote says what they mean, in both spreadsheets.
+TEST_F(TableExportTest, SpreadsheetsKeepColumnTitlesAndFootnote) {
+    dm().Db.exec(QStringLiteral("update Teilnehmer set AnzeigeAlle=0, Rittern=NULL"));
+    const PreparedReport& report = run(QStringLiteral("GesamtErgebnis_Verein.fr3"), clubVars(event));
+    const QString xlsx = path(QStringLiteral("Verein.xlsx"));
+    TableExport::writeXlsx(report, xlsx, QStringLiteral("Gesamtergebnis"));
+    const std::vector<QStringList> rows = readWorkbook(xlsx);
+    const auto titles = std::find_if(rows.begin(), rows.end(), [](const QStringList& row) {
+        return row.contains(QStringLiteral("*Wertung"));
+    });
+    ASSERT_NE(titles, rows.end());
+    EXPECT_EQ(titles->mid(titles->indexOf(QStringLiteral("*Wertung"))),
+              (QStringList{QStringLiteral("*Wertung"), QStringLiteral("*Alle"), QStringLiteral("*Rittern")}));
+    EXPECT_TRUE(rows[rows.size() - 2].value(0).startsWith(QStringLiteral("*„Alle“: Summe aller Wertungen")));
+
+    const QString ods = path(QStringLiteral("Verein.ods"));
+    TableExport::writeOds(report, ods, QStringLiteral("Gesamtergebnis"));
+    const Sheet sheet = readSpreadsheet(ods);
+    EXPECT_TRUE(std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const QStringList& row) {
+        return row.contains(QStringLiteral("Alle")) && row.contains(QStringLiteral("Rittern"));
+    }));
+    EXPECT_TRUE(sheet.rows[sheet.rows.size() - 2].value(0).startsWith(QStringLiteral("„Alle“")));
 }
 
 // Pictures come along into RTF as PNG, kept in their proportions: 2 cm high as in the page header

@@ -4,6 +4,7 @@
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportModel.h"
+#include "platform/sql/Statement.h"
 #include "scoring/GroupStatus.h"
 
 #include <QDir>
@@ -11,62 +12,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-struct TemplateCase {
-    const char* file;
-    QVariantMap (*variables)(const EventFixture&);
-    const char* expected;  // a text the first page must show
-};
-
-QVariantMap eventVars(const EventFixture& f) {
-    return {{QStringLiteral("Veranstaltung_id"), f.eventId}};
-}
-QVariantMap groupVars(const EventFixture& f) {
-    return {{QStringLiteral("Gruppe_id"), f.groupId}, {QStringLiteral("Durchgang"), 1}};
-}
-QVariantMap clubVars(const EventFixture& f) {
-    return {{QStringLiteral("Veranstaltung_id"), f.eventId}, {QStringLiteral("Verein_id"), f.clubId}};
-}
-QVariantMap idleClubVars(const EventFixture& f) {
-    return {{QStringLiteral("Veranstaltung_id"), f.eventId}, {QStringLiteral("Verein_id"), f.idleClubId}};
-}
-QVariantMap judgeVars(const EventFixture& f) {
-    return {{QStringLiteral("Richter_id"), f.judgeId},
-            {QStringLiteral("Gruppe_id"), f.groupId},
-            {QStringLiteral("Durchgang"), 1}};
-}
-QVariantMap tieVars(const EventFixture& f) {
-    return {{QStringLiteral("Gruppe_id"), f.groupId},
-            {QStringLiteral("Wiederholung"), 1},
-            {QStringLiteral("Platz"), 1}};
-}
-
-const TemplateCase kTemplates[] = {
-    {"ErgebnisGruppe.fr3", groupVars, "Ergebnisliste"},
-    {"GesamtErgebnis.fr3", eventVars, "Gesamtergebnis"},
-    {"StartlisteGruppe.fr3", groupVars, "1. Durchgang"},
-    {"Sonderliste.fr3", eventVars, "Medaillenspiegel"},
-    {"RichterWertungenAlleGruppen.fr3", eventVars, "Wertungen der Preisrichter"},
-    {"PreisrichterWertung.fr3", groupVars, "Preisrichter 1: Alois Kofler"},
-    {"PreisrichterWertung2.fr3", groupVars, "2. Durchgang"},
-    {"PreisrichterWertung3.fr3", groupVars, "Wertungsliste"},
-    {"PreisrichterWertung_einfach.fr3", groupVars, "Preisrichter: ___"},
-    {"PreisrichterWertung_einfach2.fr3", groupVars, "2. Durchgang"},
-    {"PreisrichterWertung_einfach3.fr3", groupVars, "Wertungsliste"},
-    {"PreisrichterWertungEinzeln.fr3", judgeVars, "Preisrichter 1: Alois Kofler"},
-    {"PreisrichterWertungRittern.fr3", tieVars, "Rittern um Platz 1"},
-    {"PreisrichterWertungRittern2.fr3", tieVars, "Rittern um Platz 1"},
-    {"PreisrichterWertungRittern3.fr3", tieVars, "Rittern um Platz 1"},
-    {"Meldeliste_Verein.fr3", clubVars, "Gemeldete Teilnehmer"},
-    {"Startliste_Verein.fr3", clubVars, "Startliste für GTEV D'Loisachtaler Oberau"},
-    {"GesamtErgebnis_Verein.fr3", clubVars, "Gesamtergebnis für GTEV D'Loisachtaler Oberau"},
-    {"StartlisteVereine.fr3", eventVars, "Startlisten je Verein"},
-    {"GesamtErgebnisVereine.fr3", eventVars, "Gesamtergebnis je Verein"},
-    {"Beiträge_Vereine.fr3", eventVars, "Beitragsaufstellung"},
-    {"Beiträge_Verein.fr3", clubVars, "Gesamtbetrag"},
-    {"Beiträge_VereinNicht.fr3", idleClubVars, "Beitrag für Nichtteilnehmer"},
-    {"Änderungsprotokoll.fr3", eventVars, "Einträge: 0"},
-};
 
 class TemplatesTest : public ReportTest {
   protected:
@@ -348,10 +293,10 @@ TEST_F(TemplatesTest, ResultListsSayWhenTheyAreNotFinal) {
     EXPECT_FALSE(all.filter(QStringLiteral("Zwickl")).size() > 0);
 }
 
-// A judge's sheet holds a group of 23 on one page, rows high enough to write a mark; on the list
-// of all marks a participant's rounds stay together on one page.
-TEST_F(TemplatesTest, JudgesSheetsFitAGroupAndKeepRoundsTogether) {
-    const EventFixture group = EventFixture::build(dm().Db, 1, 23);
+// A judge's sheet holds a group of 28 on one page, rows high enough to write a mark, even under
+// an event title that wraps. A longer group runs over pages counted for each judge's sheet.
+TEST_F(TemplatesTest, JudgesSheetsFitAGroupAndCountTheirOwnPages) {
+    const EventFixture group = EventFixture::build(dm().Db, 1, 28);
     group.useLongestNames(dm().Db);
     ReportEngine engine(dm().Db, path());
     for (const char* file : {"PreisrichterWertung.fr3", "PreisrichterWertung2.fr3"}) {
@@ -361,7 +306,23 @@ TEST_F(TemplatesTest, JudgesSheetsFitAGroupAndKeepRoundsTogether) {
         EXPECT_EQ(sheets.pages.size(), 7u) << file << ": one page for each of seven judges";
     }
 
+    const EventFixture large = EventFixture::build(dm().Db, 1, 40);
+    const PreparedReport& sheets =
+        run(engine, QStringLiteral("PreisrichterWertung.fr3"),
+            {{QStringLiteral("Gruppe_id"), large.groupId}, {QStringLiteral("Durchgang"), 1}});
+    ASSERT_EQ(sheets.pages.size(), 10u) << "two pages for each of five judges";
+    for (size_t p = 0; p < sheets.pages.size(); ++p)
+        EXPECT_TRUE(pageTexts(sheets.pages[p]).contains(QStringLiteral("Seite %1 von 2").arg(p % 2 + 1)))
+            << "page " << p + 1;
+}
+
+// What is kept together stays on one page however high its rows grow: on the list of all marks a
+// participant's rounds, on the overall result a group, with clubs whose names wrap to two lines.
+TEST_F(TemplatesTest, KeptTogetherRowsCountTheirWrappedHeight) {
     const EventFixture big = EventFixture::build(dm().Db, 8, 240);
+    dm().Db.exec(
+        QStringLiteral("update Verein set Bezeichnung='Trachtenverein Almrausch Flintsbach am Inn e.V.'"));
+    ReportEngine engine(dm().Db, path());
     const PreparedReport& marks = run(engine, QStringLiteral("RichterWertungenAlleGruppen.fr3"),
                                       {{QStringLiteral("Veranstaltung_id"), big.eventId}});
     ASSERT_GT(marks.pages.size(), 3u);
@@ -377,6 +338,53 @@ TEST_F(TemplatesTest, JudgesSheetsFitAGroupAndKeepRoundsTogether) {
             }
         EXPECT_EQ(firstRound, QStringLiteral("1")) << "page " << p + 1;
     }
+
+    const EventFixture small = EventFixture::build(dm().Db, 10, 120);
+    dm().Db.exec(
+        QStringLiteral("update Verein set Bezeichnung='Trachtenverein Almrausch Flintsbach am Inn e.V.'"));
+    const PreparedReport& result = run(engine, QStringLiteral("GesamtErgebnis.fr3"),
+                                       {{QStringLiteral("Veranstaltung_id"), small.eventId}});
+    ASSERT_GT(result.pages.size(), 3u);
+    for (const OutlineEntry& group : result.outline) {
+        int pages = 0;
+        for (const PreparedPage& page : result.pages) pages += pageTexts(page).contains(group.title);
+        EXPECT_EQ(pages, 1) << group.title.toStdString();
+    }
+}
+
+// The page header of every list: a long event title wraps at its own size and pushes the lines
+// below it down; an event without an organiser leaves the organiser out.
+TEST_F(TemplatesTest, PageHeaderWrapsTheTitleAndLeavesOutAMissingOrganiser) {
+    const QString title = QStringLiteral(
+        "62. Gaupreisplatteln des Inngaus mit Jubiläumsfeier zum 125-jährigen Bestehen des "
+        "Gebirgstrachten-Erhaltungsvereins");
+    Statement rename(dm().Db,
+                     QStringLiteral("update Veranstaltung set Bezeichnung=?, Verein_id=NULL where id=?"));
+    rename.bind(1, title);
+    rename.bind(2, event.eventId);
+    rename.exec();
+    ReportEngine engine(dm().Db, path());
+    for (const TemplateCase& c : kTemplates) {
+        SCOPED_TRACE(c.file);
+        run(engine, c);
+        const PreparedPage& page = engine.prepared().pages.front();
+        const auto item = std::find_if(page.items.begin(), page.items.end(),
+                                       [&](const PagePrimitive& p) { return p.text == title; });
+        ASSERT_NE(item, page.items.end());
+        EXPECT_EQ(item->font.pixelSize(), reportFont(QString(), 15, true, false).pixelSize());
+        EXPECT_GT(item->rect.height(), 12) << "two lines";
+        EXPECT_TRUE(pageTexts(page).contains(QStringLiteral("Samstag, 16. Mai 2026 in Oberau")));
+        EXPECT_TRUE(pageFaults(page, *engine.report()->items<ReportPage>().front()).isEmpty());
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
+            engine.pdfExport().fileName = QDir(keep).filePath(
+                QStringLiteral("titel-") +
+                QString::fromUtf8(c.file).replace(QStringLiteral(".fr3"), QStringLiteral(".pdf")));
+            engine.exportPdf();
+        }
+    }
+    const QStringList fees =
+        pageTexts(run(engine, QStringLiteral("Beiträge_Verein.fr3"), clubVars(event)).pages.front());
+    EXPECT_TRUE(fees.contains(QStringLiteral("Vielen Dank")));
 }
 
 // A club's list of its dancers reads as a German reader looks names up: case-blind, an umlaut

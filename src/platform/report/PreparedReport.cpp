@@ -27,13 +27,18 @@ void PreparedReport::append(PreparedReport&& other) {
     shiftPages(other.outline, int(pages.size()));
     for (PreparedPage& page : other.pages) pages.push_back(std::move(page));
     for (OutlineEntry& entry : other.outline) outline.push_back(std::move(entry));
+    if (!table.empty() && !other.table.empty())
+        other.table.front().pageBreak = true;
     for (TableRow& row : other.table) table.push_back(std::move(row));
 }
 
 namespace {
 
 constexpr quint32 kMagic = 0x4b575052;  // "KWPR"
-constexpr quint16 kFileVersion = 1;
+// 2 added the pages' margins, the cells' widths and alignment, the page header's rows and the
+// page breaks; files of version 1 still read, without them.
+constexpr quint16 kFileVersion = 2;
+quint16 readingVersion = kFileVersion;
 
 QDataStream& operator<<(QDataStream& s, const PagePrimitive& p) {
     return s << qint32(p.kind) << p.rect << p.text << p.font << qint32(p.flags) << p.color << p.fill
@@ -66,11 +71,17 @@ QDataStream& operator>>(QDataStream& s, OutlineEntry& e) {
 }
 
 QDataStream& operator<<(QDataStream& s, const TableCell& c) {
-    return s << c.left << c.text << c.number << c.format << c.before << c.after;
+    return s << c.left << c.text << c.number << c.format << c.before << c.after << c.width << qint32(c.align);
 }
 
 QDataStream& operator>>(QDataStream& s, TableCell& c) {
-    return s >> c.left >> c.text >> c.number >> c.format >> c.before >> c.after;
+    s >> c.left >> c.text >> c.number >> c.format >> c.before >> c.after;
+    if (readingVersion >= 2) {
+        qint32 align = 0;
+        s >> c.width >> align;
+        c.align = Qt::Alignment(align);
+    }
+    return s;
 }
 
 QDataStream& operator<<(QDataStream& s, const TableRow& r) {
@@ -78,7 +89,7 @@ QDataStream& operator<<(QDataStream& s, const TableRow& r) {
     for (const TableCell& cell : r.cells) s << cell;
     s << quint32(r.images.size());
     for (const QImage& image : r.images) s << image;
-    return s;
+    return s << r.pageHeader << r.pageBreak;
 }
 
 QDataStream& operator>>(QDataStream& s, TableRow& r) {
@@ -87,6 +98,8 @@ QDataStream& operator>>(QDataStream& s, TableRow& r) {
     for (quint32 i = 0; i < cells && s.status() == QDataStream::Ok; ++i) s >> r.cells.emplace_back();
     s >> images;
     for (quint32 i = 0; i < images && s.status() == QDataStream::Ok; ++i) s >> r.images.emplace_back();
+    if (readingVersion >= 2)
+        s >> r.pageHeader >> r.pageBreak;
     return s;
 }
 
@@ -110,7 +123,8 @@ bool PreparedReport::write(QIODevice& device) const {
     s.setVersion(QDataStream::Qt_6_0);
     s << kMagic << kFileVersion << quint32(pages.size());
     for (const PreparedPage& page : pages) {
-        s << page.size;
+        s << page.size << page.margins.left() << page.margins.top() << page.margins.right()
+          << page.margins.bottom();
         writeList(s, page.items);
     }
     writeList(s, outline);
@@ -124,13 +138,19 @@ bool PreparedReport::read(QIODevice& device) {
     quint32 magic = 0, pageCount = 0;
     quint16 version = 0;
     s >> magic >> version;
-    if (magic != kMagic || version != kFileVersion)
+    if (magic != kMagic || version < 1 || version > kFileVersion)
         return false;
+    readingVersion = version;
     PreparedReport report;
     s >> pageCount;
     for (quint32 i = 0; i < pageCount && s.status() == QDataStream::Ok; ++i) {
         PreparedPage& page = report.pages.emplace_back();
         s >> page.size;
+        if (version >= 2) {
+            double left = 0, top = 0, right = 0, bottom = 0;
+            s >> left >> top >> right >> bottom;
+            page.margins = QMarginsF(left, top, right, bottom);
+        }
         readList(s, page.items);
     }
     readList(s, report.outline);

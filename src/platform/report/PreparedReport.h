@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIODevice>
 #include <QImage>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 #include <QVariant>
@@ -36,7 +37,8 @@ struct PagePrimitive {
 };
 
 struct PreparedPage {
-    QSizeF size;  // millimetres
+    QSizeF size;        // millimetres
+    QMarginsF margins;  // millimetres, of the template's page
     std::vector<PagePrimitive> items;
 };
 
@@ -48,10 +50,12 @@ struct OutlineEntry {
 };
 
 // The report as a table, for the spreadsheet and text exports: a row for every line of texts of
-// every band printed (page headers only on the first page, page footers never), its texts with
-// their distance from the left margin.
+// every band printed (page headers only on the first page, page footers once at the end, without
+// their page numbers), its texts with their distance from the left margin.
 struct TableCell {
     double left = 0;
+    double width = 0;  // of the text's box, millimetres
+    Qt::Alignment align = Qt::AlignLeft;
     QString text;
     // A text that shows one number ("[T.Platz].", "[SUM(B.Gebuehr)]"): the number, the format it
     // is shown in and the literal text around it; invalid for other texts.
@@ -65,6 +69,8 @@ struct TableRow {
     bool record = false;  // a data record; otherwise a heading, title or total
     std::vector<TableCell> cells;
     std::vector<QImage> images;  // pictures of the band, on the row of its first line
+    bool pageHeader = false;     // printed at the top of every page
+    bool pageBreak = false;      // the first row printed on a page after the first
 };
 
 struct PreparedReport {

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -326,6 +327,8 @@ class Layout : public ExpressionContext {
             if (band->band->kind() == ReportBand::ReportSummary)
                 emitBand(*band, 0);
         finishPage();
+        for (TableRow& row : m_footerRows) m_result.table.push_back(std::move(row));
+        m_footerRows.clear();
     }
 
     bool isBandDataSet(const QString& name) const {
@@ -390,28 +393,57 @@ class Layout : public ExpressionContext {
         m_activeGroups = 0;
     }
 
-    // What must fit below a group header on its page: the whole group when it is kept together
-    // and fits on a page at all, else its first record, so that a header never stands alone.
+    // What must fit below a group header on its page: the whole group as it will print, its texts
+    // wrapped and grown, when it is kept together and fits on a fresh page at all; else its first
+    // record, so that a header never stands alone.
+    // TODO: count the detail bands below the records too; no shipped template keeps them together.
     double roomAfterHeader(DataSetState& data, int row, int level, const CompiledBand& master) {
-        const double first = master.band->height();
+        const double first = measure(master);
         if (!m_headers[level]->band->keepTogether())
             return first;
+        const int groups = int(m_headers.size());
         const QVariant value = m_headers[level]->groupValue;
-        int end = row + 1;
+        std::vector<QVariant> inner(groups);
+        double group = 0;
+        int end = row;
         for (; end < data.query->recordCount(); ++end) {
             data.row = end;
-            if (m_headers[level]->condition.evaluate(*this) != value)
+            if (end > row && m_headers[level]->condition.evaluate(*this) != value)
                 break;
+            // The groups inside it that start on this record, with the footers of those they close.
+            int changed = end == row ? level + 1 : groups;
+            for (int l = level + 1; l < groups; ++l) {
+                const QVariant innerValue = m_headers[l]->condition.evaluate(*this);
+                if (end > row && innerValue != inner[l])
+                    changed = std::min(changed, l);
+                inner[l] = innerValue;
+            }
+            if (end > row && changed < groups) {
+                data.row = end - 1;
+                group += footersHeight(changed);
+                data.row = end;
+            }
+            for (int l = changed; l < groups; ++l) group += measure(*m_headers[l]);
+            group += measure(master);
         }
+        data.row = end - 1;
+        group += footersHeight(level);
         data.row = row;
+        // A fresh page holds its page header and the headers of the groups around it that repeat.
+        double above = m_pageHeaderHeight + measure(*m_headers[level]);
+        for (int l = 0; l < level; ++l)
+            if (m_headers[l]->band->repeatOnNewPage())
+                above += measure(*m_headers[l]);
+        return group <= printableHeight() - m_footerHeight - above ? group : first;
+    }
+
+    // The height of the footers that close the groups from the innermost up to `downToLevel`.
+    double footersHeight(int downToLevel) const {
         const int unpaired = int(m_headers.size() - m_footers.size());
-        const double footer = level >= unpaired ? m_footers[level - unpaired]->band->height() : 0;
-        const double group = (end - row) * first + footer;
-        double pageHeaders = 0;
-        for (const CompiledBand* header : m_pageHeaders) pageHeaders += header->band->height();
-        const double room =
-            printableHeight() - m_footerHeight - pageHeaders - m_headers[level]->band->height();
-        return group <= room ? group : first;
+        double height = 0;
+        for (int level = int(m_headers.size()) - 1; level >= downToLevel && level >= unpaired; --level)
+            height += measure(*m_footers[level - unpaired]);
+        return height;
     }
 
     void runDetail(CompiledBand& band, int level) {
@@ -453,8 +485,11 @@ class Layout : public ExpressionContext {
     void newPage(bool continuing) {
         if (!m_result.pages.empty() && m_pageOpen)
             finishPage();
+        m_tableBreak = !m_result.pages.empty();
         PreparedPage page;
         page.size = m_page->sheetSize();
+        page.margins = QMarginsF(m_page->marginLeft(), m_page->marginTop(), m_page->marginRight(),
+                                 m_page->marginBottom());
         m_result.pages.push_back(std::move(page));
         m_pageOpen = true;
         m_pageNumber = int(m_result.pages.size()) - m_sectionStarts.back();
@@ -464,6 +499,7 @@ class Layout : public ExpressionContext {
             if (aggregate.scope == AggregateState::Page)
                 aggregate.reset();
         for (CompiledBand* header : m_pageHeaders) emitBand(*header, 0, true);
+        m_pageHeaderHeight = m_y;
         if (continuing)
             for (int level = 0; level < m_activeGroups && level < int(m_headers.size()); ++level)
                 if (m_headers[level]->band->repeatOnNewPage()) {
@@ -563,14 +599,12 @@ class Layout : public ExpressionContext {
         return *it;
     }
 
-    // Places the band at the current position; false when its condition hides it.
-    // `keepWith` is the room the band after it needs on the same page.
-    // A text that grows pushes down what lies below it, and the objects that reach the band's
-    // bottom stretch with it, so that the cells of a row keep one height.
-    bool emitBand(CompiledBand& band, int level, bool fixed = false, double keepWith = 0) {
+    // The band's objects at the current row: texts filled in and fitted, grown texts pushing down
+    // what lies below them, and the objects that reach the band's bottom stretched to it, so that
+    // the cells of a row keep one height. False when its condition hides the band.
+    bool layoutBand(const CompiledBand& band, std::vector<Item>& items, double& height) const {
         if (!visible(band.visibleIf))
             return false;
-        std::vector<Item> items;
         for (const CompiledObject& c : band.objects) {
             if (!visible(c.visibleIf))
                 continue;
@@ -590,8 +624,10 @@ class Layout : public ExpressionContext {
         std::stable_sort(byTop.begin(), byTop.end(), [](const Item* a, const Item* b) {
             return a->object->object->top() < b->object->object->top();
         });
-        double contentBottom = 0;
+        double contentBottom = 0, designBottom = 0;
         for (Item* item : byTop) {
+            designBottom =
+                std::max(designBottom, item->object->object->top() + item->object->object->height());
             const double top = item->object->object->top();
             for (const Item* above : byTop) {
                 const ReportObject* design = above->object->object;
@@ -601,7 +637,8 @@ class Layout : public ExpressionContext {
             }
             contentBottom = std::max(contentBottom, item->top + item->height);
         }
-        const double height = std::max(bandHeight, contentBottom);
+        // A band that grows keeps the room it had below its objects.
+        height = std::max(bandHeight, contentBottom + std::max(0.0, bandHeight - designBottom));
         for (Item& item : items) {
             const ReportObject* object = item.object->object;
             const bool stretches =
@@ -609,6 +646,23 @@ class Layout : public ExpressionContext {
             if (stretches && object->top() + object->height() >= bandHeight - 1e-6)
                 item.height = height - item.top;
         }
+        return true;
+    }
+
+    // The height the band takes at the current row once its texts have grown; 0 when hidden.
+    double measure(const CompiledBand& band) const {
+        std::vector<Item> items;
+        double height = 0;
+        return layoutBand(band, items, height) ? height : 0;
+    }
+
+    // Places the band at the current position; false when its condition hides it.
+    // `keepWith` is the room the band after it needs on the same page.
+    bool emitBand(CompiledBand& band, int level, bool fixed = false, double keepWith = 0) {
+        std::vector<Item> items;
+        double height = 0;
+        if (!layoutBand(band, items, height))
+            return false;
         if (!fixed && m_contentOnPage && m_y + height + keepWith > printableHeight() - m_footerHeight + 1e-6)
             newPage(true);
         if (!fixed && !band.band->outline().isEmpty())
@@ -617,7 +671,8 @@ class Layout : public ExpressionContext {
         PreparedPage& page = m_result.pages.back();
         const QPointF origin(m_page->marginLeft(), m_page->marginTop() + m_y);
         for (const Item& item : items) place(page, item, origin);
-        if (!fixed || (band.band->kind() == ReportBand::PageHeader && m_result.pages.size() == 1))
+        if (!fixed || band.band->kind() == ReportBand::PageFooter ||
+            (band.band->kind() == ReportBand::PageHeader && m_result.pages.size() == 1))
             addTableRows(band, items);
         m_y += height;
         if (!fixed)
@@ -627,23 +682,35 @@ class Layout : public ExpressionContext {
 
     // For the table exports, each line of texts in the band is a row. The band's pictures go with its
     // first row; a band of pictures alone hands them on to the next row.
+    // The page footer of the last page closes the table, without its page numbers and pictures.
     void addTableRows(const CompiledBand& band, const std::vector<Item>& items) {
+        const bool footer = band.band->kind() == ReportBand::PageFooter;
+        std::vector<TableRow>& table = footer ? m_footerRows : m_result.table;
+        if (footer)
+            m_footerRows.clear();
         std::map<int, TableRow> lines;
-        std::vector<QImage> images = std::move(m_pendingImages);
-        m_pendingImages.clear();
+        std::vector<QImage> images;
+        if (!footer)
+            images = std::exchange(m_pendingImages, {});
         for (const Item& item : items) {
             const ReportObject* object = item.object->object;
             if (qobject_cast<const PictureObject*>(object)) {
                 const QImage image = pictureOf(*item.object);
-                if (!image.isNull())
+                if (!image.isNull() && !footer)
                     images.push_back(image);
                 continue;
             }
             const auto* text = qobject_cast<const TextObject*>(object);
             if (!text || item.text.trimmed().isEmpty())
                 continue;
+            static const QRegularExpression pageNumber(QStringLiteral("\\[\\s*(Page|TotalPages)\\s*\\]"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+            if (footer && pageNumber.match(text->text()).hasMatch())
+                continue;
             TableCell cell;
             cell.left = object->left();
+            cell.width = object->width();
+            cell.align = Qt::Alignment(textFlags(*text) & Qt::AlignHorizontal_Mask);
             cell.text = item.text.trimmed();
             cell.number = item.object->text.number(*this, &cell.before, &cell.after);
             cell.format = text->format();
@@ -653,15 +720,18 @@ class Layout : public ExpressionContext {
             band.band->kind() == ReportBand::MasterData || band.band->kind() == ReportBand::DetailData;
         for (auto& [top, row] : lines) {
             row.record = record;
+            row.pageHeader = band.band->kind() == ReportBand::PageHeader;
             std::sort(row.cells.begin(), row.cells.end(),
                       [](const TableCell& a, const TableCell& b) { return a.left < b.left; });
             if (!images.empty()) {
                 row.images = std::move(images);
                 images.clear();
             }
-            m_result.table.push_back(std::move(row));
+            if (!footer)
+                row.pageBreak = std::exchange(m_tableBreak, false);
+            table.push_back(std::move(row));
         }
-        if (lines.empty())
+        if (lines.empty() && !footer)
             m_pendingImages = std::move(images);
     }
 
@@ -758,6 +828,7 @@ class Layout : public ExpressionContext {
     std::vector<CompiledBand*> m_pageFooters;
     std::vector<OutlineMark> m_marks;
     double m_footerHeight = 0;
+    double m_pageHeaderHeight = 0;  // as printed on the current page, its texts grown
     double m_y = 0;
     bool m_pageOpen = false;
     bool m_contentOnPage = false;
@@ -770,6 +841,8 @@ class Layout : public ExpressionContext {
     int m_activeGroups = 0;
     PreparedReport m_result;
     std::vector<QImage> m_pendingImages;  // of a band without texts, for the next table row
+    bool m_tableBreak = false;            // the next table row begins a page
+    std::vector<TableRow> m_footerRows;   // of the page footer printed last
 };
 
 }  // namespace
