@@ -305,7 +305,7 @@ QVariant arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
                                                          : __builtin_mul_overflow(x, y, &result);
         if (!overflow)
             return result;
-        // Beyond whole numbers: the result is near enough in floating point.
+        // Past the range of whole numbers the result goes on in floating point.
     }
     const double x = a.toDouble(), y = b.toDouble();
     if (op == QLatin1String("+"))
