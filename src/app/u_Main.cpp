@@ -364,7 +364,8 @@ void Tfrm_Main::buildStyleMenu() {
 
 void Tfrm_Main::applyStyle(const QString& name) {
     if (!Themes::apply(name)) {
-        Dialogs::error(this, QStringLiteral("Das Farbschema „%1“ kann nicht angewendet werden.").arg(name));
+        Dialogs::error(
+            this, QStringLiteral("Das Farbschema „%1“ kann nicht angewendet werden.").arg(shortened(name)));
         return;
     }
     sStyle = name;
@@ -974,7 +975,7 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
     if (ctrlAlt && key == Qt::Key_X) {
         const auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget());
         if (grid)
-            procExportGridToExcel(this, *grid, QDir(m_dm.programFolder()).filePath(QStringLiteral("temp")));
+            procExportGridToExcel(this, *grid, gridExportFolder());
         return grid != nullptr;
     }
     return false;

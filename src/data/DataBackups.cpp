@@ -1,5 +1,6 @@
 // Backups of the database: on demand, automatic during a competition, and back again.
 
+#include "BackupFolder.h"
 #include "platform/sql/DatabaseBackup.h"
 #include "platform/sql/SqlError.h"
 #include "u_dm.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-constexpr int kKeptBackups = 30;
-constexpr qint64 kKeptBytes = qint64(1) << 30;
-
 // Sorts by time; the milliseconds keep two backups of one second apart.
 QString timeStamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss-zzz"));
@@ -23,23 +21,21 @@ QString quoted(const QString& path) {
     return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
 }
 
-// Keeps the newest backups, at most kKeptBackups of them and kKeptBytes together; the newest
-// always stays.
-void prune(const QString& folder) {
-    const QFileInfoList backups = QDir(folder).entryInfoList({QStringLiteral("Kranzlwett *.add")},
-                                                             QDir::Files, QDir::Name | QDir::Reversed);
-    qint64 bytes = 0;
-    for (int i = 0; i < backups.size(); ++i) {
-        bytes += backups[i].size();
-        if (i > 0 && (i >= kKeptBackups || bytes > kKeptBytes))
-            QFile::remove(backups[i].absoluteFilePath());
-    }
-}
-
 }  // namespace
 
 QString Tdm::backupFolder() const {
     return QDir(QFileInfo(Db.path()).absolutePath()).filePath(QStringLiteral("Sicherung"));
+}
+
+void Tdm::removeBackupLeftovers() {
+    BackupFolder::removeLeftovers(backupFolder());
+    // A restore killed before its switch: the database opened fine, so its copy is not needed.
+    const QFileInfo database(Db.path());
+    for (const QFileInfo& file :
+         database.dir().entryInfoList({database.fileName() + QStringLiteral(".rueck"),
+                                       database.fileName() + QStringLiteral(".rueck.tmp*")},
+                                      QDir::Files))
+        QFile::remove(file.absoluteFilePath());
 }
 
 void Tdm::backupTo(const QString& target) {
@@ -60,9 +56,12 @@ void Tdm::backupAfterChange() {
                 throw SqlError(
                     QStringLiteral("Der Ordner %1 für die Datensicherungen kann nicht angelegt werden.")
                         .arg(quoted(folder)));
-            DatabaseBackup::copy(source,
-                                 QDir(folder).filePath(QStringLiteral("Kranzlwett %1.add").arg(timeStamp())));
-            prune(folder);
+            BackupFolder::removeLeftovers(folder);
+            const QString target =
+                QFileInfo(QDir(folder).filePath(QStringLiteral("Kranzlwett %1.add").arg(timeStamp())))
+                    .absoluteFilePath();
+            DatabaseBackup::copy(source, target);
+            BackupFolder::prune(folder, target);
         } catch (const SqlError& e) {
             QMetaObject::invokeMethod(
                 this, [this, text = e.text()] { emit errorRaised(text); }, Qt::QueuedConnection);
@@ -81,11 +80,10 @@ void Tdm::restoreBackup(const QString& source) {
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
         throw SqlError(QStringLiteral("Die Datei %1 ist die Datenbank selbst und keine Datensicherung.")
                            .arg(quoted(source)));
-    if (!DatabaseBackup::holdsTables(source, coreTables()))
-        throw SqlError(
-            QStringLiteral("Die Datei %1 ist keine Datensicherung von KranzlwettEx. Die Datenbank wurde "
-                           "nicht verändert.")
-                .arg(quoted(source)));
+    const QString reason = DatabaseBackup::unsoundReason(source, backupSchema());
+    if (!reason.isEmpty())
+        throw SqlError(QStringLiteral("Die Datei %1 %2 Die Datenbank wurde nicht verändert.")
+                           .arg(quoted(source), reason));
     waitForBackups();
     // What the database holds now stays as a backup too.
     const QString folder = backupFolder();

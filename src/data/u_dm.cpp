@@ -272,6 +272,24 @@ const QStringList& Tdm::coreTables() {
     return tables;
 }
 
+QMap<QString, QStringList> Tdm::backupSchema() const {
+    QMap<QString, QStringList> schema;
+    const DatabaseBackup::Schema present = DatabaseBackup::schemaOf(Db.handle());
+    for (auto it = present.begin(); it != present.end(); ++it) {
+        if (!coreTables().contains(it.key(), Qt::CaseInsensitive))
+            continue;
+        QStringList columns = it.value();
+        for (const UpgradeStep& step : kUpgradeSteps)
+            if (step.kind == UpgradeStep::Column &&
+                it.key().compare(QLatin1String(step.table), Qt::CaseInsensitive) == 0)
+                columns.removeIf([&](const QString& column) {
+                    return column.compare(QLatin1String(step.name), Qt::CaseInsensitive) == 0;
+                });
+        schema.insert(it.key(), columns);
+    }
+    return schema;
+}
+
 void Tdm::createDatabase(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -350,6 +368,7 @@ void Tdm::DataModuleCreate() {
     for (Table* table :
          {&tbl_Rittern, &tbl_Gruppe, &tbl_Teilnehmer, &tbl_Veranstaltung, &tbl_MailParams, &tbl_MailSent})
         table->open();
+    removeBackupLeftovers();
 
     ig_scNew = 16384 + 'N';
     ig_scEdit = 16384 + 'E';

@@ -6,6 +6,7 @@
 #include "platform/sql/Query.h"
 #include "platform/sql/Table.h"
 
+#include <QMap>
 #include <QObject>
 #include <QThreadPool>
 
@@ -197,6 +198,9 @@ class Tdm : public QObject {
 
     // The tables every database of the program holds, whatever its version.
     static const QStringList& coreTables();
+    // The core tables with the columns that every version of them holds: what the open database
+    // has, less what an upgrade adds. A backup lacking any of them cannot take its place.
+    QMap<QString, QStringList> backupSchema() const;
 
   signals:
     // An error that no caller waits for (a background backup). The text is for an error box.
@@ -205,7 +209,8 @@ class Tdm : public QObject {
   private:
     void createDatabase(const QString& path);
     void upgrade();
-    void pruneBackups();
+    // Removes what interrupted backups and restores left behind.
+    void removeBackupLeftovers();
 
     QString m_programFolder;
     QThreadPool m_backups;  // one background backup at a time

@@ -3,17 +3,24 @@
 #include "platform/desktop/IniFile.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
 const QString kSection = QStringLiteral("RecentFiles");
+// More than a menu can show; a larger "Count" in the file is read as this many.
+constexpr int kMaxEntries = 30;
+
+int entryCount(const IniFile& ini) {
+    return std::clamp(ini.readInteger(kSection, QStringLiteral("Count"), 4), 0, kMaxEntries);
+}
 
 }  // namespace
 
 QStringList RecentTemplates::entries() const {
     const IniFile ini(m_path);
     QStringList list;
-    const int count = ini.readInteger(kSection, QStringLiteral("Count"), 4);
+    const int count = entryCount(ini);
     for (int k = 1; k <= count; ++k) {
         const QString path = ini.readString(kSection, QString::number(k), QString());
         if (!path.isEmpty())
@@ -29,7 +36,7 @@ void RecentTemplates::add(const QString& path) const {
             throw std::runtime_error(file.errorString().toStdString());
     }
     IniFile ini(m_path);
-    const int count = ini.readInteger(kSection, QStringLiteral("Count"), 4);
+    const int count = entryCount(ini);
     QStringList old;
     int n = 0;
     for (int k = 1; k <= count; ++k) {

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The list of recently saved templates in "ykt.Ini", section "RecentFiles": "Count" entries
-// (default 4, never written) under the keys "1", "2"..., newest first. Paths are kept as they
+// (default 4, at most 30, never written) under the keys "1", "2"..., newest first. Paths are kept as they
 // are, ampersands included.
 class RecentTemplates {
   public:

@@ -672,9 +672,14 @@ void Tfrm_TurnierDisplay::procLoadControls() {
     const IniFile kw(m_dm.kwIniPath());
     for (const TextSpec& spec : kTexts) {
         const QString section = QLatin1String(spec.name);
-        m_layout[section] = Layout{kw.readInteger(section, QStringLiteral("Left"), spec.left),
-                                   kw.readInteger(section, QStringLiteral("Top"), spec.top),
-                                   kw.readInteger(section, QStringLiteral("FontSize"), spec.fontSize)};
+        // A hand-edited kw.ini may hold any number: places stay within a few panels of the layout's
+        // own size, and sizes within what can be asked for.
+        const auto place = [&](const char* key, int standard, int extent) {
+            return std::clamp(kw.readInteger(section, QLatin1String(key), standard), -4 * extent, 4 * extent);
+        };
+        m_layout[section] = Layout{
+            place("Left", spec.left, kDesignSize.width()), place("Top", spec.top, kDesignSize.height()),
+            std::clamp(kw.readInteger(section, QStringLiteral("FontSize"), spec.fontSize), 1, kMaxFontSize)};
     }
     layoutTexts();
 }

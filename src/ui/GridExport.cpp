@@ -10,9 +10,14 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QStandardPaths>
 #include <stdexcept>
 
 namespace {
+
+QString quoted(const QString& path) {
+    return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
+}
 
 // A new name each time, so that a sheet still open in the spreadsheet program is never replaced.
 QString newFileName(const QDir& folder) {
@@ -47,6 +52,11 @@ SpreadsheetFile contentOf(const DataGrid& grid) {
 
 }  // namespace
 
+QString gridExportFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("KranzlwettEx"));
+}
+
 QString procExportGridToExcel(QWidget* parent, const DataGrid& grid, const QString& folder) {
     if (!grid.gridModel())
         return {};
@@ -62,6 +72,9 @@ QString procExportGridToExcel(QWidget* parent, const DataGrid& grid, const QStri
         return {};
     }
     if (!DesktopShell::openWithDefaultProgram(file))
-        Dialogs::error(parent, QStringLiteral("Fehler beim Zugriff auf Excel."));
+        Dialogs::error(parent,
+                       QStringLiteral("Fehler beim Zugriff auf Excel.\nDie Tabelle wurde als %1 im Ordner "
+                                      "%2 gespeichert.")
+                           .arg(quoted(QFileInfo(file).fileName()), quoted(QFileInfo(file).absolutePath())));
     return file;
 }

@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -48,13 +49,24 @@ class ReportEntriesTest : public ProgramFolderTest {
     DesktopStandIn desktop;
 };
 
-TEST_F(ReportEntriesTest, CtrlAltXExportsTheFocusedGrid) {
+// The export goes where the user keeps documents, never into "temp", which the end empties.
+TEST_F(ReportEntriesTest, CtrlAltXExportsTheFocusedGridIntoTheDocuments) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
     auto* grid = frm->findChild<DataGrid*>(QStringLiteral("grd_Teilnehmer"));
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_EQ(desktop.opened.size(), 1);
-    EXPECT_TRUE(desktop.opened.front().startsWith(path(QStringLiteral("temp/"))));
-    EXPECT_TRUE(desktop.opened.front().endsWith(QStringLiteral(".xlsx")));
+    QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(desktop.opened.size(), 2);
+    EXPECT_NE(desktop.opened[0], desktop.opened[1]);
+    for (const QString& file : desktop.opened) {
+        EXPECT_TRUE(file.startsWith(path(QStringLiteral("home/Documents/KranzlwettEx/"))))
+            << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".xlsx")));
+    }
+    frm->close();
+    for (const QString& file : desktop.opened) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 }
 
 TEST_F(ReportEntriesTest, CtrlAltGPutsEveryGroupsChartIntoOnePdf) {

@@ -91,6 +91,14 @@ TEST(IniFile, KeepsEachFilesEncodingAndLineEnds) {
         for (const QChar c : text) bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
         return bytes;
     };
+    const auto utf32 = [](const QString& text, bool bigEndian) {
+        QByteArray bytes = bigEndian ? QByteArray("\0\0\xFE\xFF", 4) : QByteArray("\xFF\xFE\0\0", 4);
+        for (const char32_t c : text.toUcs4()) {
+            const char b[4] = {char(c & 0xFF), char((c >> 8) & 0xFF), char((c >> 16) & 0xFF), char(c >> 24)};
+            for (int i = 0; i < 4; ++i) bytes += b[bigEndian ? 3 - i : i];
+        }
+        return bytes;
+    };
     const struct {
         const char* what;
         QByteArray before;
@@ -110,6 +118,11 @@ TEST(IniFile, KeepsEachFilesEncodingAndLineEnds) {
          "; f\xC3\xBCr\r\n[Databases]\r\nKranzlwett=/opt/Plattler \xE2\x82\xAC/Daten/Kranzlwett.add;D\r\n"},
         {"UTF-16 with BOM", utf16(QStringLiteral("[Style]\r\nLast=Grün\r\n")), "Style", "Last",
          QStringLiteral("Amakrits €"), utf16(QStringLiteral("[Style]\r\nLast=Amakrits €\r\n"))},
+        {"UTF-32 little-endian with BOM", utf32(QStringLiteral("[Style]\r\nLast=Grün\r\n"), false), "Style",
+         "Last", QStringLiteral("Amakrits 🎻"),
+         utf32(QStringLiteral("[Style]\r\nLast=Amakrits 🎻\r\n"), false)},
+        {"UTF-32 big-endian with BOM", utf32(QStringLiteral("[Style]\nLast=Grün\n"), true), "Style", "Last",
+         QStringLiteral("Blau"), utf32(QStringLiteral("[Style]\nLast=Blau\n"), true)},
         {"mixed line ends stay mixed", "[A]\r\nx=1\ny=2\r\n[B]\nz=3\n", "A", "y", QStringLiteral("20"),
          "[A]\r\nx=1\ny=20\r\n[B]\nz=3\n"},
         {"last line without line end", "[A]\r\nx=1", "A", "y", QStringLiteral("2"), "[A]\r\nx=1\r\ny=2"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -187,6 +188,46 @@ TEST_F(SendMailTest, TlsFailuresAreRefused) {
         EXPECT_TRUE(error.startsWith(SmtpClient::kClientError)) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(r.expected))) << error.toStdString();
     }
+    EXPECT_TRUE(newMails().isEmpty());
+}
+
+TEST_F(SendMailTest, LoginIsNeverSentWithoutTls) {
+    const int loginsBefore = int(server->logins().size());
+    for (int authType : {1, 2}) {
+        SmtpConnection c = withLogin(connection(server->plainPort()));
+        c.authType = authType;
+        try {
+            send(c);
+            ADD_FAILURE() << "sent with login type " << authType;
+        } catch (const MailError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("einen TLS-Modus wählen")))
+                << e.text().toStdString();
+        }
+    }
+    // With a TLS mode the login goes over TLS only.
+    ASSERT_EQ(send(withLogin(connection(server->starttlsPort(), 3, 4, QStringLiteral("localhost")))), 0)
+        << error.toStdString();
+    EXPECT_EQ(server->logins().mid(loginsBefore), QStringList{QStringLiteral("LOGIN tls")});
+    EXPECT_EQ(newMails().size(), 1);
+}
+
+TEST_F(SendMailTest, CertificateFromAnUntrustedIssuerIsRefused) {
+    // A certificate for "localhost" as well, but made by someone else: the server's is not trusted.
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-keyout", dir.filePath("other-key.pem"), "-out", dir.filePath("other.pem"), "-days", "2",
+                   "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost"});
+    ASSERT_TRUE(openssl.waitForFinished(20000) && openssl.exitCode() == 0);
+    SmtpClient::setTrustedCertificates(dir.filePath("other.pem"));
+    const int starttls = send(connection(server->starttlsPort(), 2, 6, QStringLiteral("localhost")));
+    const QString starttlsError = error;
+    const int implicit = send(connection(server->implicitPort(), 1, 6, QStringLiteral("localhost")));
+    SmtpClient::setTrustedCertificates(SmtpServer::trustedCertificate());
+    EXPECT_EQ(starttls, 2);
+    EXPECT_EQ(implicit, 2);
+    for (const QString& e : {starttlsError, error})
+        EXPECT_TRUE(e.contains(QStringLiteral("nicht vertrauenswürdig"))) << e.toStdString();
     EXPECT_TRUE(newMails().isEmpty());
 }
 

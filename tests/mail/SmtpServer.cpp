@@ -66,3 +66,10 @@ QList<QJsonObject> SmtpServer::mails() const {
     }
     return result;
 }
+
+QStringList SmtpServer::logins() const {
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("auth.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}

@@ -23,6 +23,8 @@ class SmtpServer {
 
     // The mails accepted so far, oldest first, as the server decoded them.
     QList<QJsonObject> mails() const;
+    // Every AUTH received so far, accepted or not, as "mechanism tls" or "mechanism plain".
+    QStringList logins() const;
 
   private:
     QTemporaryDir m_dir;

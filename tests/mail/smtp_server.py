@@ -7,6 +7,7 @@ Listens on three free ports of 127.0.0.1 and prints them as one JSON line:
   starttls  STARTTLS offered and required before MAIL
   implicit  TLS from the first byte
 Every accepted mail is written to OUT_DIR as NNN.json, decoded by Python's email package.
+Every AUTH a client sends, accepted or not, adds a line "mechanism tls" to OUT_DIR/auth.log.
 A mail to an address starting with "abbruch@" makes the server close the connection at DATA.
 The server ends when its standard input closes.
 """
@@ -25,6 +26,9 @@ out_dir, cert, key, user, password = sys.argv[1:6]
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
+    with open(os.path.join(out_dir, "auth.log"), "a", encoding="utf-8") as log:
+        tls = server.transport.get_extra_info("sslcontext") is not None
+        log.write("%s %s\n" % (mechanism, "tls" if tls else "plain"))
     ok = (isinstance(auth_data, LoginPassword)
           and auth_data.login == user.encode()
           and auth_data.password == password.encode())

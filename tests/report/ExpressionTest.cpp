@@ -92,6 +92,27 @@ TEST(Expression, EvaluatesFieldsOperatorsAndFunctions) {
     }
 }
 
+TEST(Expression, WholeNumbersBeyondTheirRangeGoOnInFloatingPoint) {
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"3037000500 * 3037000500", 3037000500.0 * 3037000500.0},
+        {"9223372036854775807 + 1", 9223372036854775808.0},
+        {"0 - 9223372036854775807 - 2", -9223372036854775809.0},
+        {"-(0 - 9223372036854775807 - 1)", 9223372036854775808.0},
+        {"4611686018427387904 * -4", -18446744073709551616.0},
+    };
+    const Values values;
+    for (const auto& c : cases) {
+        const QVariant result = Expression(QString::fromUtf8(c.text)).evaluate(values);
+        EXPECT_DOUBLE_EQ(result.toDouble(), c.expected) << c.text;
+    }
+    // Within the range they stay exact whole numbers.
+    EXPECT_EQ(Expression(QStringLiteral("9223372036854775806 + 1")).evaluate(values).toLongLong(),
+              Q_INT64_C(9223372036854775807));
+}
+
 TEST(Expression, NamesTheFaultOfABadExpression) {
     const struct {
         const char* text;

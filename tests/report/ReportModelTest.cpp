@@ -77,6 +77,10 @@ TEST(ReportXml, RefusesWhatItDoesNotKnow) {
         {"<report><page><band height=\"hoch\"/></page></report>", "ungültiger Wert „hoch“"},
         {"<report><page guides=\"20 links\"/></report>", "ungültiger Wert „20 links“"},
         {"<report version=\"2\"/>", "neueren Programmversion"},
+        {"<report><page><band height=\"nan\"/></page></report>", "ungültiger Wert „nan“"},
+        {"<report><page><band><text top=\"inf\"/></band></page></report>", "ungültiger Wert „inf“"},
+        {"<report><page><band><text width=\"9e999\"/></band></page></report>", "ungültiger Wert „9e999“"},
+        {"<report><page guides=\"20 -inf\"/></report>", "ungültiger Wert „20 -inf“"},
         {"<report><page>", "Fehler in der Vorlage"},
     };
     for (const auto& c : cases) {
@@ -86,6 +90,37 @@ TEST(ReportXml, RefusesWhatItDoesNotKnow) {
         } catch (const ReportError& e) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
         }
+    }
+}
+
+TEST(ReportXml, RefusesHostileTemplatesWithAShortMessage) {
+    // Deeper than any real template: refused, not read until the stack runs out.
+    const int depth = 50000;
+    QByteArray deep = "<report><page><band>";
+    for (int i = 0; i < depth; ++i) deep += "<text>";
+    for (int i = 0; i < depth; ++i) deep += "</text>";
+    deep += "</band></page></report>";
+    try {
+        ReportXml::read(deep);
+        ADD_FAILURE() << "read";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Fehler in der Vorlage"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("verschachtelt"))) << e.text().toStdString();
+    }
+    // A real template's depth reads.
+    QByteArray nested = "<report><page><band>";
+    for (int i = 0; i < 100; ++i) nested += "<text>";
+    for (int i = 0; i < 100; ++i) nested += "</text>";
+    EXPECT_NO_THROW(ReportXml::read(nested + "</band></page></report>"));
+
+    // A huge value is quoted by its start only.
+    const QByteArray huge(2 << 20, 'x');
+    try {
+        ReportXml::read("<report><page><band height=\"" + huge + "\"/></page></report>");
+        ADD_FAILURE() << "read";
+    } catch (const ReportError& e) {
+        EXPECT_LT(e.text().size(), 200);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("xxx…“"))) << e.text().toStdString();
     }
 }
 

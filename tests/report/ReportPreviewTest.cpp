@@ -1,3 +1,4 @@
+#include "DesktopStandIn.h"
 #include "ModalWatcher.h"
 #include "ReportTestSupport.h"
 #include "data/u_dm.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -142,6 +144,27 @@ TEST_F(ReportPreviewTest, WritesAPictureOfEveryPage) {
     EXPECT_EQ(files.last(), path(QStringLiteral("Liste_%1.jpg").arg(files.size())));
     const QImage page(files.first());
     EXPECT_EQ(page.size(), QSize(827, 1169)) << "A4 at 100 dpi";
+}
+
+// The "PDF" button opens the file in the desktop's viewer; without one it says where it wrote.
+TEST_F(ReportPreviewTest, QuickPdfSaysWhereItWroteWhenNoViewerOpensIt) {
+    Dialogs::startScript();
+    const auto stop = qScopeGuard([] { Dialogs::stopScript(); });
+    DesktopStandIn desktop;
+    ReportPreview preview(*runner);
+    const QString pdf = path(QStringLiteral("GesamtErgebnisVereine.pdf"));
+    preview.quickPdf();
+    EXPECT_EQ(desktop.opened, QStringList{pdf});
+    EXPECT_TRUE(Dialogs::texts().isEmpty());
+
+    desktop.viewerMissing = true;
+    QFile::remove(pdf);
+    preview.quickPdf();
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    ASSERT_EQ(Dialogs::texts().size(), 1);
+    EXPECT_TRUE(Dialogs::texts().front().contains(QStringLiteral("„GesamtErgebnisVereine.pdf“")))
+        << Dialogs::texts().front().toStdString();
+    EXPECT_TRUE(Dialogs::texts().front().contains(QDir::toNativeSeparators(path())));
 }
 
 TEST_F(ReportPreviewTest, PrintingAsksThroughThePrinterDialog) {

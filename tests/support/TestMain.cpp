@@ -1,3 +1,4 @@
+#include "WindowWatchdog.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Oxlund"));
     QApplication::setApplicationName(QStringLiteral("KranzlwettEx"));
     ::testing::InitGoogleTest(&argc, argv);
+    WindowWatchdog watchdog;
     return RUN_ALL_TESTS();
 }

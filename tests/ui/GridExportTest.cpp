@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -52,6 +53,18 @@ TEST_F(GridExportTest, TheGridAsShownOpensAsASpreadsheet) {
 
     // A second export never replaces the first, which may still be open.
     EXPECT_NE(procExportGridToExcel(nullptr, grid, dir.filePath(QStringLiteral("temp"))), file);
+}
+
+TEST_F(GridExportTest, WithoutASpreadsheetProgramTheMessageSaysWhereTheFileIs) {
+    desktop.viewerMissing = true;
+    const QString file = procExportGridToExcel(nullptr, grid, dir.filePath(QStringLiteral("Export")));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(Dialogs::texts().size(), 1);
+    const QString text = Dialogs::texts().front();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Fehler beim Zugriff auf Excel.\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QFileInfo(file).fileName())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("Export")))))
+        << text.toStdString();
 }
 
 TEST_F(GridExportTest, AFileThatCannotBeWrittenIsReported) {

@@ -9,10 +9,22 @@
 
 namespace {
 const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
+
+std::function<bool(const QString&)>& defaultProgram() {
+    static std::function<bool(const QString&)> program;
+    return program;
 }
+}  // namespace
 
 bool DesktopShell::openWithDefaultProgram(const QString& file) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (defaultProgram())
+        return defaultProgram()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void DesktopShell::setDefaultProgram(std::function<bool(const QString& file)> program) {
+    defaultProgram() = std::move(program);
 }
 
 void DesktopShell::showInFileManager(const QString& file) {

@@ -4,7 +4,26 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <stdexcept>
+
+QStringConverter::Encoding IniFile::converterEncoding(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Utf16LE:
+            return QStringConverter::Utf16LE;
+        case Encoding::Utf16BE:
+            return QStringConverter::Utf16BE;
+        case Encoding::Utf32LE:
+            return QStringConverter::Utf32LE;
+        case Encoding::Utf32BE:
+            return QStringConverter::Utf32BE;
+        case Encoding::Latin1:
+            return QStringConverter::Latin1;
+        case Encoding::Utf8:
+            break;
+    }
+    return QStringConverter::Utf8;
+}
 
 IniFile::IniFile(const QString& path) : m_path(path) {
     load();
@@ -16,12 +35,21 @@ void IniFile::load() {
         return;
     QByteArray data = file.readAll();
     QString content;
-    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
-        m_encoding = data.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+    // UTF-32's little-endian mark starts like UTF-16's: the longer marks are looked at first.
+    const struct {
+        QByteArray bom;
+        Encoding encoding;
+    } marks[] = {{QByteArray("\xFF\xFE\0\0", 4), Encoding::Utf32LE},
+                 {QByteArray("\0\0\xFE\xFF", 4), Encoding::Utf32BE},
+                 {QByteArray("\xFF\xFE"), Encoding::Utf16LE},
+                 {QByteArray("\xFE\xFF"), Encoding::Utf16BE}};
+    const auto mark = std::find_if(std::begin(marks), std::end(marks),
+                                   [&](const auto& m) { return data.startsWith(m.bom); });
+    if (mark != std::end(marks)) {
+        m_encoding = mark->encoding;
         m_bom = true;
-        QStringDecoder utf16(m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
-                                                             : QStringDecoder::Utf16BE);
-        content = utf16(data.mid(2));
+        QStringDecoder unicode(converterEncoding(m_encoding));
+        content = unicode(data.mid(mark->bom.size()));
     } else {
         m_bom = data.startsWith("\xEF\xBB\xBF");
         if (m_bom)
@@ -163,11 +191,11 @@ void IniFile::save() const {
     QByteArray data;
     switch (m_encoding) {
         case Encoding::Utf16LE:
-        case Encoding::Utf16BE: {
-            QStringEncoder utf16(
-                m_encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
-                QStringEncoder::Flag::WriteBom);
-            data = utf16(content);
+        case Encoding::Utf16BE:
+        case Encoding::Utf32LE:
+        case Encoding::Utf32BE: {
+            QStringEncoder unicode(converterEncoding(m_encoding), QStringEncoder::Flag::WriteBom);
+            data = unicode(content);
             break;
         }
         case Encoding::Latin1: {

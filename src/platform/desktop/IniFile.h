@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringConverter>
 #include <vector>
 
 // An ini file read and written by section and key, that leaves everything else as it found it:
 // comments, order, other sections and keys, each line's own line end (CRLF and LF may be mixed),
-// a last line without line end, and the encoding: UTF-8 (with or without BOM), UTF-16 with BOM,
+// a last line without line end, and the encoding: UTF-8 (with or without BOM), UTF-16 or UTF-32 with BOM,
 // or Windows' 8-bit text read as Latin-1. When a value cannot be written in an 8-bit file's
 // encoding, the whole file is rewritten in UTF-8. Sections and keys are found ignoring case;
 // values are taken as they stand, without escape processing. Saving replaces the file atomically.
@@ -24,7 +25,8 @@ class IniFile {
     void eraseSection(const QString& section);
 
   private:
-    enum class Encoding { Utf8, Latin1, Utf16LE, Utf16BE };
+    enum class Encoding { Utf8, Latin1, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+    static QStringConverter::Encoding converterEncoding(Encoding encoding);
     struct Line {
         QString text;     // without its line end
         QString end;      // "\r\n", "\n", "\r" or empty for a last line without one

@@ -75,6 +75,10 @@ long sslVersion(int tlsMethod) {
     }
 }
 
+bool loginWanted(const SmtpConnection& connection) {
+    return connection.authType > 0 && !connection.user.isEmpty();
+}
+
 QString describe(CURLcode code, const QString& host) {
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -123,6 +127,11 @@ QString SmtpClient::url(const SmtpConnection& connection) {
     if (connection.tlsMode != 0 && connection.tlsMethod <= 0)
         throw MailError(QStringLiteral(
             "Für eine TLS-Verbindung muss in den Maileinstellungen eine SSL-Option gewählt sein."));
+    // A password never goes over a connection without TLS.
+    if (connection.tlsMode == 0 && loginWanted(connection))
+        throw MailError(QStringLiteral(
+            "Benutzername und Kennwort werden nur über eine verschlüsselte Verbindung gesendet. Bitte in "
+            "den Maileinstellungen einen TLS-Modus wählen."));
     QString host = connection.host.trimmed();
     int port = adjustedPort(connection.tlsMode, connection.port);
     if (!connection.proxy.trimmed().isEmpty()) {
@@ -192,7 +201,7 @@ SmtpClient::Result SmtpClient::send(const SmtpConnection& connection, const QStr
         curl_easy_setopt(c, CURLOPT_CAINFO, trustedCertificates().toUtf8().constData());
     if (connection.tlsMethod > 0)
         curl_easy_setopt(c, CURLOPT_SSLVERSION, sslVersion(connection.tlsMethod));
-    const bool login = connection.authType > 0 && !connection.user.isEmpty();
+    const bool login = loginWanted(connection);
     switch (connection.tlsMode) {
         case 1:
         case 2:

@@ -37,7 +37,7 @@ class SmtpClient {
     // offered moves 25 and 465 to 587, TLS required moves 465 and 587 to 25.
     static int adjustedPort(int tlsMode, int port);
     // The address connected to, e.g. "smtps://mail.example.org:465". Throws MailError for a TLS
-    // mode without a TLS layer, before anything is connected.
+    // mode without a TLS layer, or a login without a TLS mode, before anything is connected.
     static QString url(const SmtpConnection& connection);
 
     // Delivers `message` (wire form) from `from` to every recipient; blocks until the server

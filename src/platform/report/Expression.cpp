@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <limits>
 
 struct ExpressionNode {
     enum Kind { Literal, Field, Name, Unary, Binary, Call, AggregateRef };
@@ -41,8 +42,10 @@ class Parser {
 
   private:
     [[noreturn]] void fail(const QString& what) const {
-        throw ReportError(
-            QStringLiteral("Fehler im Ausdruck „%1“ an Stelle %2: %3").arg(m_text).arg(m_pos + 1).arg(what));
+        throw ReportError(QStringLiteral("Fehler im Ausdruck „%1“ an Stelle %2: %3")
+                              .arg(shortened(m_text))
+                              .arg(m_pos + 1)
+                              .arg(what));
     }
 
     void skipSpace() {
@@ -296,7 +299,13 @@ QVariant arithmetic(const QString& op, const QVariant& a, const QVariant& b) {
         return QVariant();
     if (isInteger(a) && isInteger(b) && op != QLatin1String("/")) {
         const qint64 x = a.toLongLong(), y = b.toLongLong();
-        return op == QLatin1String("+") ? x + y : op == QLatin1String("-") ? x - y : x * y;
+        qint64 result = 0;
+        const bool overflow = op == QLatin1String("+")   ? __builtin_add_overflow(x, y, &result)
+                              : op == QLatin1String("-") ? __builtin_sub_overflow(x, y, &result)
+                                                         : __builtin_mul_overflow(x, y, &result);
+        if (!overflow)
+            return result;
+        // Past the range of whole numbers the result goes on in floating point.
     }
     const double x = a.toDouble(), y = b.toDouble();
     if (op == QLatin1String("+"))
@@ -329,7 +338,9 @@ QVariant evaluateNode(const Node* node, const ExpressionContext& context,
                 return !Expression::isTrue(value);
             if (value.isNull())
                 return value;
-            return isInteger(value) ? QVariant(-value.toLongLong()) : QVariant(-value.toDouble());
+            if (isInteger(value) && value.toLongLong() != std::numeric_limits<qint64>::min())
+                return -value.toLongLong();
+            return -value.toDouble();
         }
         case Node::Binary: {
             const QString& op = node->first;
@@ -441,7 +452,7 @@ TemplateText::TemplateText(const QString& text) {
         }
         const int close = int(text.indexOf(QLatin1Char(']'), open));
         if (close < 0)
-            throw ReportError(QStringLiteral("Fehlende „]“ im Text „%1“").arg(text));
+            throw ReportError(QStringLiteral("Fehlende „]“ im Text „%1“").arg(shortened(text)));
         if (open > pos)
             m_parts.push_back({text.mid(pos, open - pos), Expression()});
         m_parts.push_back({QString(), Expression(text.mid(open + 1, close - open - 1))});

@@ -2,12 +2,18 @@
 
 #include "ReportError.h"
 #include "ReportModel.h"
+#include "platform/sql/SqlText.h"
 
 #include <QMetaProperty>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace {
+
+// Far deeper than any real template (report, page, band, object) nests; the reader is recursive
+// and must not run out of stack on a hostile file.
+constexpr int kMaxDepth = 256;
 
 // Lists of millimetres, such as a page's guides, stand in one attribute, separated by spaces.
 const QMetaType kNumberList = QMetaType::fromType<QList<double>>();
@@ -32,6 +38,13 @@ QString toText(const QMetaProperty& property, const QVariant& value) {
     return value.toString();
 }
 
+// A number of millimetres or points: "nan" and "inf" are no size or position.
+double finiteNumber(const QString& text, bool* ok) {
+    const double number = text.toDouble(ok);
+    *ok = *ok && std::isfinite(number);
+    return number;
+}
+
 QVariant fromText(const QMetaProperty& property, const QString& text, bool* ok) {
     *ok = true;
     if (property.isEnumType()) {
@@ -41,7 +54,7 @@ QVariant fromText(const QMetaProperty& property, const QString& text, bool* ok) 
     if (property.metaType() == kNumberList) {
         QList<double> numbers;
         for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            numbers.append(part.toDouble(ok));
+            numbers.append(finiteNumber(part, ok));
             if (!*ok)
                 break;
         }
@@ -54,7 +67,7 @@ QVariant fromText(const QMetaProperty& property, const QString& text, bool* ok) 
             *ok = text == QLatin1String("true") || text == QLatin1String("false");
             return text == QLatin1String("true");
         case QMetaType::Double:
-            return text.toDouble(ok);
+            return finiteNumber(text, ok);
         case QMetaType::Int:
             return text.toInt(ok);
         case QMetaType::QVariant: {
@@ -75,7 +88,7 @@ class Reader {
         if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("report"))
             fail(QStringLiteral("Die Datei ist keine KranzlwettEx-Vorlage."));
         auto report = std::make_unique<ReportTemplate>();
-        readElement(report.get());
+        readElement(report.get(), 1);
         if (report->version() > ReportTemplate::kFormatVersion)
             fail(QStringLiteral("Die Vorlage stammt aus einer neueren Programmversion (Format %1).")
                      .arg(report->version()));
@@ -92,22 +105,25 @@ class Reader {
         const QMetaObject* meta = element->metaObject();
         const int index = meta->indexOfProperty(name.toLatin1().constData());
         if (index < 0)
-            fail(QStringLiteral("unbekannte Eigenschaft „%1“ bei „%2“").arg(name, element->tagName()));
+            fail(QStringLiteral("unbekannte Eigenschaft „%1“ bei „%2“")
+                     .arg(shortened(name), element->tagName()));
         const QMetaProperty property = meta->property(index);
         bool ok = false;
         const QVariant value = fromText(property, text, &ok);
         if (!ok)
-            fail(QStringLiteral("ungültiger Wert „%1“ für „%2“").arg(text, name));
+            fail(QStringLiteral("ungültiger Wert „%1“ für „%2“").arg(shortened(text), name));
         property.write(element, value);
     }
 
-    void readElement(ReportElement* element) {
+    void readElement(ReportElement* element, int depth) {
+        if (depth > kMaxDepth)
+            fail(QStringLiteral("Die Vorlage ist tiefer als %1 Ebenen verschachtelt.").arg(kMaxDepth));
         for (const QXmlStreamAttribute& attribute : m_xml.attributes())
             setProperty(element, attribute.name().toString(), attribute.value().toString());
         while (m_xml.readNextStartElement()) {
             const QString tag = m_xml.name().toString();
             if (ReportElement* child = createReportElement(tag, element))
-                readElement(child);
+                readElement(child, depth + 1);
             else
                 setProperty(element, tag, m_xml.readElementText());
         }

@@ -36,6 +36,32 @@ class Connection {
     int m_rc = SQLITE_OK;
 };
 
+// The first column of every row of `sql`, with `parameter` bound to ?1 when given.
+QStringList texts(sqlite3* db, const char* sql, const QString& parameter = {}) {
+    QStringList result;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return result;
+    const QByteArray bound = parameter.toUtf8();
+    if (!parameter.isNull())
+        sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        result << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// The same schema with every name in lower case, for comparing names as the engine does.
+DatabaseBackup::Schema lowerCase(const DatabaseBackup::Schema& schema) {
+    DatabaseBackup::Schema result;
+    for (auto it = schema.begin(); it != schema.end(); ++it) {
+        QStringList columns;
+        for (const QString& column : it.value()) columns << column.toLower();
+        result.insert(it.key().toLower(), columns);
+    }
+    return result;
+}
+
 void removeWithCompanions(const QString& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
 }
@@ -76,23 +102,37 @@ void DatabaseBackup::copy(const QString& source, const QString& target) {
         throw fail(QStringLiteral("die Datei kann nicht umbenannt werden."));
 }
 
-bool DatabaseBackup::holdsTables(const QString& path, const QStringList& tables) {
+DatabaseBackup::Schema DatabaseBackup::schemaOf(sqlite3* db) {
+    Schema schema;
+    for (const QString& table :
+         texts(db, "select name from sqlite_master where type='table' and name not like 'sqlite%'"))
+        schema.insert(table, texts(db, "select name from pragma_table_info(?1)", table));
+    return schema;
+}
+
+QString DatabaseBackup::unsoundReason(const QString& path, const Schema& schema) {
+    const QString notOurs = QStringLiteral("ist keine Datensicherung von KranzlwettEx");
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-        return false;
+        return notOurs + QLatin1Char('.');
     Connection db(path, SQLITE_OPEN_READONLY);
     if (!db.ok())
-        return false;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), "select name from sqlite_master where type='table'", -1, &statement,
-                           nullptr) != SQLITE_OK)
-        return false;
-    QStringList present;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        present
-            << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))).toLower();
-    sqlite3_finalize(statement);
-    for (const QString& table : tables)
-        if (!present.contains(table.toLower()))
-            return false;
-    return true;
+        return notOurs + QLatin1Char('.');
+    // Every page is read: a damaged one anywhere must not reach the working database.
+    const QStringList integrity = texts(db.handle(), "pragma integrity_check(1)");
+    if (integrity != QStringList{QStringLiteral("ok")}) {
+        if (sqlite3_errcode(db.handle()) == SQLITE_NOTADB)
+            return notOurs + QLatin1Char('.');
+        return QStringLiteral("ist beschädigt und kann nicht zurückgespielt werden.");
+    }
+    const Schema present = lowerCase(schemaOf(db.handle()));
+    for (auto it = schema.begin(); it != schema.end(); ++it) {
+        const QString table = it.key().toLower();
+        if (!present.contains(table))
+            return QStringLiteral("%1: die Tabelle „%2“ fehlt.").arg(notOurs, it.key());
+        for (const QString& column : it.value())
+            if (!present[table].contains(column.toLower()))
+                return QStringLiteral("%1: der Tabelle „%2“ fehlt die Spalte „%3“.")
+                    .arg(notOurs, it.key(), column);
+    }
+    return {};
 }

@@ -18,6 +18,12 @@ QString leftCharacters(const QString& text, int count) {
     return text.left(std::max<qsizetype>(end, 0));
 }
 
+QString shortened(const QString& value) {
+    constexpr int kShown = 80;
+    const QString start = leftCharacters(value, kShown);
+    return start.size() < value.size() ? start + QStringLiteral("…") : value;
+}
+
 bool isNumber(const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::Int:

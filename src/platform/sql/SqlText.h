@@ -30,6 +30,10 @@ bool isNumber(const QVariant& value);
 // an emoji with its modifiers and a surrogate pair stay whole or go whole.
 QString leftCharacters(const QString& text, int count);
 
+// A value as a message quotes it: at most 80 characters, with "…" where it was cut, so that a
+// huge value never makes a message box lay out megabytes of text.
+QString shortened(const QString& value);
+
 // Text matched literally by LIKE ... ESCAPE '\': its own "%", "_" and "\" lose their meaning.
 inline QString sqlLikeLiteral(QString text) {
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));

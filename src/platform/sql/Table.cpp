@@ -295,8 +295,8 @@ QVariant Table::normalized(int column, const QVariant& value) const {
     if (text && value.toString().trimmed().isEmpty())
         return {};
     const auto refuse = [&](const QString& expected) {
-        const QString shown =
-            value.typeId() == QMetaType::QByteArray ? QStringLiteral("(Binärdaten)") : value.toString();
+        const QString shown = value.typeId() == QMetaType::QByteArray ? QStringLiteral("(Binärdaten)")
+                                                                      : shortened(value.toString());
         return SqlError(
             QStringLiteral("Der Wert „%1“ passt nicht in das Feld „%2“ der Tabelle „%3“: dort steht %4.")
                 .arg(shown, c.name, m_tableName, expected));

@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "PageView.h"
+#include "platform/desktop/DesktopShell.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,7 +29,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -69,11 +68,7 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     exportAction->setMenu(exports);
     if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(exportAction)))
         button->setPopupMode(QToolButton::InstantPopup);
-    QAction* quick = file->addAction(QStringLiteral("PDF"), this, [this] {
-        const QString pdf = quickExportPdf();
-        if (!pdf.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-    });
+    QAction* quick = file->addAction(QStringLiteral("PDF"), this, &ReportPreview::quickPdf);
     quick->setToolTip(QStringLiteral("Als PDF-Datei im Programmordner speichern und öffnen"));
     file->addSeparator();
     m_edit = file->addAction(QStringLiteral("Bearbeiten"));
@@ -397,6 +392,16 @@ void ReportPreview::exportPdf() {
 QString ReportPreview::quickExportPdf() {
     const QString file = QDir(m_engine.programFolder()).filePath(baseName() + QStringLiteral(".pdf"));
     return writePdf(file) ? file : QString();
+}
+
+void ReportPreview::quickPdf() {
+    const QString pdf = quickExportPdf();
+    if (!pdf.isEmpty() && !DesktopShell::openWithDefaultProgram(pdf))
+        Dialogs::information(
+            this,
+            QStringLiteral("Die PDF-Datei „%1“ wurde im Ordner „%2“ gespeichert. Es ist "
+                           "kein Programm eingerichtet, das sie anzeigt.")
+                .arg(QFileInfo(pdf).fileName(), QDir::toNativeSeparators(QFileInfo(pdf).absolutePath())));
 }
 
 bool ReportPreview::writePdf(const QString& file) {

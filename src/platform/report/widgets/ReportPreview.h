@@ -46,6 +46,9 @@ class ReportPreview : public QDialog {
     // The PDF with one click: the report's name in the program folder, replaced; returns it, or
     // an empty text when it could not be written (the error has been shown).
     QString quickExportPdf();
+    // The "PDF" button: the quick PDF, opened in the desktop's viewer; without one, a message says
+    // where it was written.
+    void quickPdf();
     void exportImage();
     void exportTable();
     void exportSpreadsheet();
