@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
+#include <queue>
 #include <utility>
 
 namespace {
@@ -624,17 +625,21 @@ class Layout : public ExpressionContext {
         std::stable_sort(byTop.begin(), byTop.end(), [](const Item* a, const Item* b) {
             return a->object->object->top() < b->object->object->top();
         });
-        double contentBottom = 0, designBottom = 0;
+        // An object moves down by the most that an object wholly above it grew or moved. The objects
+        // placed so far wait by their design bottom until the walk passes it: one pass, however many.
+        using Growth = std::pair<double, double>;  // design bottom, how much lower its bottom ended
+        std::priority_queue<Growth, std::vector<Growth>, std::greater<Growth>> placed;
+        double contentBottom = 0, designBottom = 0, pushed = 0;
         for (Item* item : byTop) {
-            designBottom =
-                std::max(designBottom, item->object->object->top() + item->object->object->height());
-            const double top = item->object->object->top();
-            for (const Item* above : byTop) {
-                const ReportObject* design = above->object->object;
-                if (design->top() + design->height() <= top + 1e-6)
-                    item->top = std::max(
-                        item->top, top + (above->top - design->top()) + (above->height - design->height()));
+            const ReportObject* design = item->object->object;
+            const double top = design->top();
+            designBottom = std::max(designBottom, top + design->height());
+            while (!placed.empty() && placed.top().first <= top + 1e-6) {
+                pushed = std::max(pushed, placed.top().second);
+                placed.pop();
             }
+            item->top = std::max(item->top, top + pushed);
+            placed.emplace(top + design->height(), (item->top - top) + (item->height - design->height()));
             contentBottom = std::max(contentBottom, item->top + item->height);
         }
         // A band that grows keeps the room it had below its objects.
