@@ -490,9 +490,10 @@ TEST_F(StartupTest, FirstStartIsWholeOrLeavesNothing) {
         } catch (const SqlError& e) {
             EXPECT_TRUE(e.text().contains(QStringLiteral("GenerateDb.sql"))) << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(QStringLiteral("nicht angelegt"))) << e.text().toStdString();
-            if (what.startsWith(QLatin1String("line ")))
+            if (what.startsWith(QLatin1String("line "))) {
                 EXPECT_TRUE(e.text().contains(QStringLiteral("Zeile ") + what.mid(5)))
                     << e.text().toStdString();
+            }
         }
         stopDataModule();
         // Nothing under the final name, and nothing left over beside it.
