@@ -230,7 +230,7 @@ def result_cols(club=True):
 
 
 RESULT_NOTE = ("„Alle“: Summe aller Wertungen, angegeben wo sie über den Platz entschied. "
-               "„Rittern“: Ergebnis des Stechens um den Platz, je Wiederholung.")
+               "„Rittern“: Ergebnis jeder Wiederholung.")
 
 
 def results(title, club=True, club_pages=False, outline_groups=False, club_title=None):

@@ -265,7 +265,7 @@ TEST_F(TableExportTest, OdtTablesHaveThePrintedColumns) {
         "style:name=\"Column\\d+\" style:family=\"table-column\"><style:table-column-properties "
         "style:column-width=\"([\\d.]+)mm\""));
     for (auto it = column.globalMatch(content); it.hasNext();) widths << it.next().captured(1);
-    EXPECT_EQ(widths.join(QLatin1Char(' ')), QStringLiteral("13.00 11.00 48.00 60.00 18.00 16.00 17.00"));
+    EXPECT_EQ(widths.join(QLatin1Char(' ')), QStringLiteral("13.00 11.00 45.00 56.00 18.00 16.00 24.00"));
     EXPECT_TRUE(content.contains(QLatin1String("style:width=\"183.00mm\"")));
     EXPECT_TRUE(content.contains(QLatin1String("<text:p text:style-name=\"Text\">Michael Bichler</text:p>")));
     EXPECT_TRUE(content.contains(QLatin1String("<text:p text:style-name=\"TextRight\">51,5</text:p>")));
