@@ -208,9 +208,11 @@ JudgeAnalysis analyse(Database& db, const Scope& scope) {
         std::map<size_t, Pair> dancerPairs;
         bool marked = false;
         for (const DancerMark& m : dancer.marks) {
-            if (!m.entered || !m.row.judge)
+            // A mark of a judge who no longer exists names nobody to show it for.
+            const auto known = m.row.judge ? position.find(*m.row.judge) : position.end();
+            if (!m.entered || known == position.end())
                 continue;
-            const size_t j = position.at(*m.row.judge);
+            const size_t j = known->second;
             JudgeFigures& judge = result.judges[j];
             marked = true;
             ++judge.marks;

@@ -46,8 +46,9 @@ void expectTable(const JudgeAnalysis& analysis, const std::vector<Expected>& tab
         EXPECT_NEAR(j.meanDeviation, e.meanDeviation, 1e-9);
         EXPECT_EQ(j.dropped, e.dropped);
         ASSERT_EQ(j.rankAgreement.has_value(), e.rho.has_value());
-        if (e.rho)
+        if (e.rho) {
             EXPECT_NEAR(*j.rankAgreement, *e.rho, 1e-9);
+        }
         EXPECT_EQ(j.rankGroups, e.rankGroups);
         EXPECT_EQ(JudgeAnalysis::ownClubText(j), e.ownClub);
         EXPECT_EQ(JudgeAnalysis::otherClubText(j), e.otherClubs);
