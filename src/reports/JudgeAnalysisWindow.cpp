@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QSplitter>
 #include <QTableWidget>
@@ -42,8 +43,9 @@ const QStringList kColumns = {QStringLiteral("Nr."),
                               QStringLiteral("Eigener Verein"),
                               QStringLiteral("Andere Vereine")};
 
+// Short, so that seven judges fit beneath their boxes.
 QString judgeLabel(const JudgeFigures& judge) {
-    return judge.number > 0 ? QStringLiteral("%1 %2").arg(judge.number).arg(judge.name) : judge.name;
+    return judge.number > 0 ? QStringLiteral("%1 %2").arg(judge.number).arg(judge.surname) : judge.surname;
 }
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
@@ -161,6 +163,8 @@ QChart* JudgeAnalysisWindow::deviationChart(const JudgeAnalysis& analysis) {
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Abweichung vom Mittel der übrigen Preisrichter"));
     chart->legend()->hide();
+    chart->setLocale(QLocale(QLocale::German));
+    chart->setLocalizeNumbers(true);
     auto* series = new QBoxPlotSeries(chart);
     QStringList labels;
     double low = -0.5, high = 0.5;
@@ -183,7 +187,7 @@ QChart* JudgeAnalysisWindow::deviationChart(const JudgeAnalysis& analysis) {
     // Whole half-points, so that the axis is the same from one judge to the next print.
     axisY->setRange(std::floor(low * 2) / 2, std::ceil(high * 2) / 2);
     axisY->setTickCount(int(std::lround((std::ceil(high * 2) - std::floor(low * 2)))) + 1);
-    axisY->setLabelFormat(QStringLiteral("%+.1f"));
+    axisY->setLabelFormat(QStringLiteral("%.1f"));
     axisY->setTitleText(QStringLiteral("Punkte"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -211,7 +215,7 @@ bool JudgeAnalysisWindow::preparePrint() {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        chartPicture(m_analysis, QSize(900, 430)).save(&buffer, "PNG");
+        chartPicture(m_analysis, QSize(900, 250)).save(&buffer, "PNG");
         m_analysis.storeForReport(m_dm.Db, scopeText(), png);
         m_runner.loadFromFile(
             QDir(m_dm.programFolder()).filePath(QStringLiteral("Report/Richteranalyse.fr3")));

@@ -143,7 +143,8 @@ std::vector<JudgeFigures> readJudges(Database& db, const Scope& scope, const std
         db, QStringLiteral(
                 "select r.id,(select min(x.Nr) from %1 x where x.Richter_id=r.id and x.%2=?1) as Nr,\n"
                 "TRIM(COALESCE(r.Vorname,'')||' '||COALESCE(r.Nachname,'')),\n"
-                "CASE WHEN r.Verein_id>0 THEN r.Verein_id ELSE 0 END,TRIM(COALESCE(v.Bezeichnung,v.Ort))\n"
+                "CASE WHEN r.Verein_id>0 THEN r.Verein_id ELSE 0 END,TRIM(COALESCE(v.Bezeichnung,v.Ort)),\n"
+                "TRIM(COALESCE(r.Nachname,r.Vorname,''))\n"
                 "from Richter r left join Verein v on v.id=r.Verein_id\n"
                 "where r.id in (select Richter_id from %1 where %2=?1) or r.%3\n"
                 "order by Nr is null,Nr,r.Nachname collate german,r.Vorname collate german,r.id")
@@ -157,6 +158,7 @@ std::vector<JudgeFigures> readJudges(Database& db, const Scope& scope, const std
         j.name = read.value(2).toString();
         j.clubId = read.int64(3);
         j.club = read.value(4).toString();
+        j.surname = read.value(5).toString();
         judges.push_back(j);
     }
     return judges;

@@ -23,6 +23,7 @@ struct JudgeFigures {
     qint64 judgeId = 0;
     int number = 0;  // the judge's number in the event or group; 0 when it has none
     QString name;
+    QString surname;    // where a short label is wanted; the first name for a judge without surname
     qint64 clubId = 0;  // 0 for a judge without a club
     QString club;
 
