@@ -656,8 +656,8 @@ from Verein v where v.id = :Verein_id""")], fee_bands(False))
 
 # ---------------------------------------------------------------- judge analysis
 
-# The program works the figures out and puts them, with the chart's picture, in temporary tables
-# of its connection just before it runs this template.
+# The program works the figures out and puts them, with the chart's picture, in two work tables
+# just before it runs this template.
 ANALYSIS_COLS = [Col("Nr.", 10, "[A.Nr]", "AlignCenter", "ZelleFett"),
                  Col("Preisrichter", 45, "[A.Richter]", wrap=True),
                  Col("Verein", 45, "[A.Verein]", wrap=True),

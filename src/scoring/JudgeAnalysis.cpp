@@ -391,15 +391,9 @@ QString JudgeAnalysis::explanation() {
 }
 
 void JudgeAnalysis::storeForReport(Database& db, const QString& scope, const QByteArray& chartPng) const {
-    db.exec(QStringLiteral("drop table if exists temp.JudgeAnalysisRow"));
-    db.exec(QStringLiteral("drop table if exists temp.JudgeAnalysisInfo"));
-    db.exec(QStringLiteral(
-        "create temp table JudgeAnalysisRow (Pos Integer,Nr Char(6),Richter Char(62),Verein Char(70),"
-        "Wertungen Char(8),Mittel Char(12),Abweichung Char(12),Gestrichen Char(12),Rang Char(20),"
-        "EigenerVerein Char(30),AndereVereine Char(30))"));
-    db.exec(
-        QStringLiteral("create temp table JudgeAnalysisInfo (Umfang Char(200),Grundlage Char(200),"
-                       "Erlaeuterung Memo,Diagramm Blob)"));
+    Transaction transaction(db);
+    db.exec(QStringLiteral("delete from JudgeAnalysisRow"));
+    db.exec(QStringLiteral("delete from JudgeAnalysisInfo"));
     Statement row(db,
                   QStringLiteral("insert into JudgeAnalysisRow values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)"));
     int pos = 0;
@@ -417,4 +411,5 @@ void JudgeAnalysis::storeForReport(Database& db, const QString& scope, const QBy
     info.bind(3, explanation());
     info.bind(4, chartPng.isEmpty() ? QVariant() : QVariant(chartPng));
     info.exec();
+    transaction.commit();
 }

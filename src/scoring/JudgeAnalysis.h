@@ -88,7 +88,7 @@ struct JudgeAnalysis {
     static QString explanation();
 
     // Puts the figures, what they cover, the explanation and the chart's picture (PNG) where the
-    // template "Richteranalyse" reads them: the connection's own temporary tables
-    // `JudgeAnalysisRow` and `JudgeAnalysisInfo`, replaced on every call.
+    // template "Richteranalyse" reads them: the work tables `JudgeAnalysisRow` and
+    // `JudgeAnalysisInfo`, emptied and refilled on every call.
     void storeForReport(Database& db, const QString& scope, const QByteArray& chartPng) const;
 };
