@@ -193,7 +193,8 @@ bool ClubDocuments::mailClub(Kind kind, const Club& club) {
     dialog.edt_An->setText(club.email);
     dialog.edt_Name->setText(club.contact);
     dialog.edt_Von->setText(settings.from);
-    dialog.edt_Betreff->setText(QString::fromUtf8(t.subjectPrefix) + event);
+    dialog.edt_Betreff->setText(settings.subject.isEmpty() ? QString::fromUtf8(t.subjectPrefix) + event
+                                                           : settings.subject);
     dialog.setText(text);
     dialog.setAttachments({QFileInfo(path).fileName()});
     dialog.exec();
@@ -210,6 +211,13 @@ bool ClubDocuments::mailClub(Kind kind, const Club& club) {
         procMailVersenden(m_dm, to, subject, body, path, error, m_window);
         Dialogs::message(m_window, error.isEmpty() ? QStringLiteral("Mail erfolgreich versendet.")
                                                    : QStringLiteral("Fehler beim Mailversand: ") + error);
+        return true;
+    } catch (const MailNotLogged& e) {
+        // Sending it again by hand would give the club the mail twice.
+        Dialogs::message(m_window,
+                         QStringLiteral("Die Mail wurde versendet. Nur ihr Eintrag in „Gesendete Mails“ "
+                                        "konnte nicht gespeichert werden: ") +
+                             e.text());
         return true;
     } catch (const MailError& e) {
         failure = e.text();

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 QLabel* sectionBar(const QString& caption, QWidget* parent) {
@@ -70,6 +71,13 @@ EditorBar editorBar(QDialog* dialog, const QString& editHint, const QString& sav
                         iconButton(frame, "sbtn_Cancel", "Cancel", cancelHint, 32)};
     bar.edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     bar.save->setShortcut(QKeySequence(Qt::Key_F11));
+    bar.save->setToolTip(saveHint + QStringLiteral(" (F11 oder Strg+S)"));
+    // Ctrl+S is the key most people try first; a button takes one shortcut only.
+    auto* saveKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), dialog);
+    QObject::connect(saveKeys, &QShortcut::activated, bar.save, [save = bar.save] {
+        if (save->isEnabled())
+            save->animateClick();
+    });
     QToolButton* back =
         iconButton(frame, "sbtn_Back", "Close", QStringLiteral("Zurück zum Hauptfenster"), 32);
     QObject::connect(back, &QToolButton::clicked, dialog, &QDialog::close);

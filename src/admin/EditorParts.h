@@ -23,8 +23,8 @@ void listKeys(DataGrid* grid, std::function<void()> edit, QToolButton* add, QToo
 // "OK" (the default button, "btn_OK") and "Abbrechen" ("btn_Abbrechen").
 QDialogButtonBox* okCancelButtons(QWidget* parent);
 
-// The editors' top bar: edit (Ctrl+E), save (F11) and discard on the left, back to the main window
-// (closes the dialog) on the right.
+// The editors' top bar: edit (Ctrl+E), save (F11 or Ctrl+S, named in its hint) and discard on the left,
+// back to the main window (closes the dialog) on the right.
 struct EditorBar {
     QFrame* frame;
     QToolButton* edit;

@@ -52,7 +52,7 @@ Tfrm_Gruppe::Tfrm_Gruppe(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     m_binder = new RecordBinder(dm.tbl_Gruppe, this);
 
     const EditorBar bar =
-        editorBar(this, QStringLiteral("Daten ändern Strg+E"), QStringLiteral("Änderungen speichern F11"),
+        editorBar(this, QStringLiteral("Daten ändern Strg+E"), QStringLiteral("Änderungen speichern"),
                   QStringLiteral("Änderungen verwerfen Esc"));
     sbtn_Edit = bar.edit;
     sbtn_Save = bar.save;

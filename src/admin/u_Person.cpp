@@ -26,13 +26,28 @@ const QString kKey = QStringLiteral("Geschlecht");
 int currentId(const Table& table) {
     return table.isOpen() && table.recNo() >= 0 ? table.value(QStringLiteral("id")).toInt() : 0;
 }
+
+// A name box takes no more than its column holds; once full, the note beside it says so.
+QLabel* limitNote(QLineEdit* edit, QWidget* parent) {
+    auto* note = new QLabel(QStringLiteral("höchstens %1 Zeichen").arg(edit->maxLength()), parent);
+    note->setObjectName(edit->objectName() + QStringLiteral("_Grenze"));
+    note->setForegroundRole(QPalette::Link);
+    // Its place stays kept, so that the box does not shrink when the note shows.
+    QSizePolicy policy = note->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    note->setSizePolicy(policy);
+    note->hide();
+    QObject::connect(edit, &QLineEdit::textChanged, note,
+                     [edit, note] { note->setVisible(edit->text().size() >= edit->maxLength()); });
+    return note;
+}
 }  // namespace
 
 Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm(dm) {
     setObjectName(QStringLiteral("frm_Person"));
     FormCreate();
     setWindowTitle(QStringLiteral("Person"));
-    resize(420, 200);
+    resize(540, 200);
 
     edt_Vorname = new QLineEdit(this);
     edt_Vorname->setObjectName(QStringLiteral("edt_Vorname"));
@@ -81,6 +96,8 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     grid->addWidget(edt_Vorname, 0, 1, 1, 2);
     grid->addWidget(lbl_Nachname, 1, 0);
     grid->addWidget(edt_Nachname, 1, 1, 1, 2);
+    grid->addWidget(limitNote(edt_Vorname, this), 0, 3);
+    grid->addWidget(limitNote(edt_Nachname, this), 1, 3);
     grid->addWidget(lbl_Verein, 2, 0);
     grid->addWidget(cbx_Verein, 2, 1);
     grid->addWidget(sbtn_NeuerVerein, 2, 2);
@@ -90,7 +107,7 @@ Tfrm_Person::Tfrm_Person(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent), m_dm
     grid->addWidget(lbl_Jahrgang, 4, 0);
     grid->addWidget(edt_Jahrgang, 4, 1, 1, 2, Qt::AlignLeft);
     grid->setRowStretch(5, 1);
-    grid->addWidget(buttons, 6, 0, 1, 3);
+    grid->addWidget(buttons, 6, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     tabOrder({edt_Vorname, edt_Nachname, cbx_Verein, sbtn_NeuerVerein, cbx_Geschlecht, edt_EMail,
               edt_Jahrgang, buttons->findChild<QPushButton*>(QStringLiteral("btn_OK"))});

@@ -23,11 +23,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -43,6 +45,21 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
+}
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+// An end of the event's mark range, with one decimal as marks are typed.
+QDoubleSpinBox* markBox(QWidget* parent, const char* name) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setLocale(kGerman);
+    box->setDecimals(1);
+    box->setRange(0, 999.9);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setMaximumWidth(80);
+    return box;
 }
 
 }  // namespace
@@ -157,6 +174,8 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     cbx_Auswertung->setEditable(true);
     cbx_Auswertung->addItems({QStringLiteral("Summe"), QStringLiteral("Durchschnitt")});
     cbx_Auswertung->lineEdit()->setMaxLength(15);
+    edt_MarkMin = markBox(m_fields, "edt_MarkMin");
+    edt_MarkMax = markBox(m_fields, "edt_MarkMax");
     auto* edt_Grundbeitrag = new AmountBox(m_fields);
     edt_Grundbeitrag->setObjectName(QStringLiteral("edt_Grundbeitrag"));
     auto* edt_Grundbeitrag1 = new AmountBox(m_fields);
@@ -177,6 +196,8 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     m_binder->bind(edt_Datum, QStringLiteral("Datum"));
     m_binder->bind(edt_AnzRitter, QStringLiteral("AnzRitter"));
     m_binder->bind(cbx_Auswertung, QStringLiteral("Auswertung"));
+    m_binder->bind(edt_MarkMin, QStringLiteral("MarkMin"));
+    m_binder->bind(edt_MarkMax, QStringLiteral("MarkMax"));
     m_binder->bind(static_cast<QDoubleSpinBox*>(edt_Grundbeitrag), QStringLiteral("Grundbeitrag"));
     m_binder->bind(static_cast<QDoubleSpinBox*>(edt_Grundbeitrag1), QStringLiteral("Grundbeitrag1"));
     m_binder->bind(cbx_Veranstalter, QStringLiteral("Verein_id"));
@@ -197,6 +218,13 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     grid->addWidget(edt_AnzRitter, 3, 3, Qt::AlignLeft);
     grid->addWidget(fieldLabel(QStringLiteral("&Auswertung"), cbx_Auswertung, m_fields), 4, 0);
     grid->addWidget(cbx_Auswertung, 4, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("&Wertungen von"), edt_MarkMin, m_fields), 4, 2);
+    auto* range = new QHBoxLayout;
+    range->addWidget(edt_MarkMin);
+    range->addWidget(fieldLabel(QStringLiteral("b&is"), edt_MarkMax, m_fields));
+    range->addWidget(edt_MarkMax);
+    range->addStretch(1);
+    grid->addLayout(range, 4, 3);
     grid->addWidget(fieldLabel(QStringLiteral("&Grundbeitrag"), edt_Grundbeitrag, m_fields), 5, 0);
     grid->addWidget(edt_Grundbeitrag, 5, 1);
     grid->addWidget(fieldLabel(QStringLiteral("&Nichtteilnehmer"), edt_Grundbeitrag1, m_fields), 5, 2);
@@ -219,9 +247,9 @@ QWidget* Tfrm_Veranstaltung::buildFields() {
     grid->addWidget(edt_Notiz, 9, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    tabOrder({edt_Bezeichnung, edt_Untertitel, edt_Ort, edt_Datum, edt_AnzRitter, cbx_Auswertung,
-              edt_Grundbeitrag, edt_Grundbeitrag1, cbx_Veranstalter, edt_Bankverbindung, edt_Zahlungstermin,
-              chk_ListenMitNamen, edt_Notiz});
+    tabOrder({edt_Bezeichnung, edt_Untertitel, edt_Ort, edt_Datum, edt_AnzRitter, cbx_Auswertung, edt_MarkMin,
+              edt_MarkMax, edt_Grundbeitrag, edt_Grundbeitrag1, cbx_Veranstalter, edt_Bankverbindung,
+              edt_Zahlungstermin, chk_ListenMitNamen, edt_Notiz});
     return m_fields;
 }
 
@@ -419,8 +447,19 @@ void Tfrm_Veranstaltung::procDatenAendern() {
 }
 
 void Tfrm_Veranstaltung::procSpeichern() {
+    Table& events = m_dm.tbl_Veranstaltung;
+    const double markMin = events.value(QStringLiteral("MarkMin")).toDouble();
+    const double markMax = events.value(QStringLiteral("MarkMax")).toDouble();
+    if (markMin > markMax) {
+        Dialogs::information(this,
+                             QStringLiteral("Wertungen von %1 bis %2: Der erste Wert darf nicht größer "
+                                            "sein als der zweite.")
+                                 .arg(kGerman.toString(markMin, 'f', 1), kGerman.toString(markMax, 'f', 1)));
+        edt_MarkMin->setFocus();
+        return;
+    }
     // Posted first, so a record the engine refuses stays open for correction.
-    m_dm.tbl_Veranstaltung.post();
+    events.post();
     procUpdateButtons(false);
     procUpdateRichterListe();
     procUpdateVereinListe();

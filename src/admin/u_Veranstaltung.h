@@ -8,6 +8,7 @@ class ClubDocuments;
 class DataGrid;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -63,6 +64,8 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     QWidget* m_fields = nullptr;
     QLineEdit* edt_Bezeichnung = nullptr;
     QComboBox* cbx_Veranstalter = nullptr;
+    QDoubleSpinBox* edt_MarkMin = nullptr;
+    QDoubleSpinBox* edt_MarkMax = nullptr;
     QToolButton* sbtn_Edit = nullptr;
     QToolButton* sbtn_Save = nullptr;
     QToolButton* sbtn_Cancel = nullptr;

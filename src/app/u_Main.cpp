@@ -545,6 +545,8 @@ void Tfrm_Main::procNewEvent() {
     events.setValue(QStringLiteral("AnzRitter"), 3);
     events.setValue(QStringLiteral("Auswertung"), QStringLiteral("Summe"));
     events.setValue(QStringLiteral("ListenMitNamen"), false);
+    events.setValue(QStringLiteral("MarkMin"), 0.0);
+    events.setValue(QStringLiteral("MarkMax"), 10.0);
     editor.exec();
     events.refresh();
 }

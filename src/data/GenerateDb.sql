@@ -33,7 +33,9 @@ CREATE TABLE Veranstaltung (
       Grundbeitrag1 Double,
       Locked Logical,
       Bankverbindung Char( 150 ),
-      Zahlungstermin Date) IN DATABASE;
+      Zahlungstermin Date,
+      MarkMin Double default 0,
+      MarkMax Double default 10) IN DATABASE;
 EXECUTE PROCEDURE sp_CreateIndex90('Veranstaltung','Veranstaltung.adi','ID','id','',2051,512,'');
 EXECUTE PROCEDURE sp_CreateIndex90('Veranstaltung','Veranstaltung.adi','BEZEICHNUNG','Bezeichnung','',2,512,'');
 EXECUTE PROCEDURE sp_CreateIndex90('Veranstaltung','Veranstaltung.adi','DATUM','Datum','',2,512,'');

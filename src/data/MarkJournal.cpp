@@ -14,9 +14,18 @@ const QString kCorrection = QStringLiteral("correction");
 const QString kPlace = QStringLiteral("place");
 const QString kEvaluated = QStringLiteral("evaluated");
 
-QString userName() {
-    const passwd* user = getpwuid(geteuid());
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+// Read once: the journal is written with every mark typed.
+const QString& userName() {
+    static const QString name = [] {
+        const passwd* user = getpwuid(geteuid());
+        return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+    }();
+    return name;
+}
+
+const QString& computerName() {
+    static const QString name = QSysInfo::machineHostName();
+    return name;
 }
 
 // A journal row; the columns a kind does not use stay empty.
@@ -41,7 +50,7 @@ void insertRow(Database& db, const QString& kind, const JournalRow& row) {
                               row.oldValue,
                               row.newValue,
                               QDateTime::currentDateTime(),
-                              QSysInfo::machineHostName(),
+                              computerName(),
                               userName(),
                               kind != kCorrection};
     for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);

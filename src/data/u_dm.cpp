@@ -53,7 +53,12 @@ const UpgradeStep kUpgradeSteps[] = {
     {UpgradeStep::Column, "Teilnehmer", "AnzeigeAlle",
      "alter table Teilnehmer add column AnzeigeAlle logical"},
     {UpgradeStep::Index, "Teilnehmer", "Abgesagt", "Create Index Abgesagt on Teilnehmer (Abgesagt)"},
-    // Ours, beyond the two batches: tables of their own, so that the tables above keep their columns.
+    // Ours, beyond the two batches. The range a plausible mark lies in; existing events get 0 to 10.
+    {UpgradeStep::Column, "Veranstaltung", "MarkMin",
+     "alter table Veranstaltung add column MarkMin double default 0"},
+    {UpgradeStep::Column, "Veranstaltung", "MarkMax",
+     "alter table Veranstaltung add column MarkMax double default 10"},
+    // Tables of their own, so that the tables above keep their columns.
     {UpgradeStep::Table, "MarkJournal", "MarkJournal",
      "CREATE TABLE MarkJournal (id AutoInc,Veranstaltung_id Integer,Gruppe_id Integer,Kind Char(10),\n"
      "Teilnehmer_id Integer,Richter_id Integer,Durchgang Integer,Teilnehmer_Rittern_id Integer,\n"
@@ -173,7 +178,7 @@ Tdm::Tdm(const QString& programFolder, QObject* parent) : QObject(parent), m_pro
     tbl_Veranstaltung.setFixedFields({"id", "Bezeichnung", "Untertitel", "Datum", "AnzRichter", "AnzRitter",
                                       "Ort", "Verein_id", "Auswertung", "ListenMitNamen", "Notiz",
                                       "Grundbeitrag", "Grundbeitrag1", "Locked", "Bankverbindung",
-                                      "Zahlungstermin"});
+                                      "Zahlungstermin", "MarkMin", "MarkMax"});
     tbl_Veranstaltung.addLookupField(QStringLiteral("Veranstalter"), 50, QStringLiteral("Verein_id"),
                                      &tbl_Verein, QStringLiteral("id"), QStringLiteral("Bezeichnung"));
 

@@ -2,7 +2,10 @@
 
 #include "MarkEdit.h"
 
+#include "data/MarkRange.h"
 #include "data/u_dm.h"
+#include "ui/Dialogs.h"
+#include "ui/ElidedLabel.h"
 #include "ui/IconCollection.h"
 
 #include <QApplication>
@@ -10,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
@@ -25,7 +30,7 @@ bool eventLocked(const Tdm& dm) {
 }
 
 QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold) {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(QLatin1String(name));
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
@@ -72,6 +77,30 @@ QPushButton* entryButton(QWidget* parent, const char* name, const QString& capti
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+bool markConfirmed(QWidget* parent, const MarkRange& range, double mark) {
+    if (range.contains(mark))
+        return true;
+    return Dialogs::confirmation(
+               parent,
+               QStringLiteral("Die Wertung %1 liegt außerhalb des Wertungsbereichs %2 bis %3. "
+                              "Trotzdem speichern?")
+                   .arg(markText(mark), markText(range.min), markText(range.max)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void addTabKeys(QWidget* window, const std::function<QTabBar*()>& tabs, const QList<QKeySequence>& next,
+                const QList<QKeySequence>& previous) {
+    const auto step = [tabs](int by) {
+        QTabBar* row = tabs();
+        if (row->count() > 0)
+            row->setCurrentIndex((row->currentIndex() + by + row->count()) % row->count());
+    };
+    for (const QKeySequence& key : next)
+        QObject::connect(new QShortcut(key, window), &QShortcut::activated, window, [step] { step(1); });
+    for (const QKeySequence& key : previous)
+        QObject::connect(new QShortcut(key, window), &QShortcut::activated, window, [step] { step(-1); });
 }
 
 EntryKeys::EntryKeys(QWidget* window, std::function<void()> enterMarks)

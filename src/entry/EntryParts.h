@@ -5,11 +5,14 @@
 #include <functional>
 
 class MarkEdit;
+class QKeySequence;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QTabBar;
 class QWidget;
 class Tdm;
+struct MarkRange;
 
 // Pieces the score entry and tie-break windows share.
 
@@ -18,7 +21,8 @@ class Tdm;
 int judgeRowCount(int panelHeight, int listHeight, int pixelsPerInch);
 // True when the data module's current event is locked against changes.
 bool eventLocked(const Tdm& dm);
-// A label of the entry windows, its font enlarged by `scale`, read from paper across the desk.
+// A label of the entry windows, its font enlarged by `scale`, read from paper across the desk. A text
+// too long for the window ends in "…" instead of widening it.
 QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold);
 // A title bar of the mark windows: an entry label on the highlight colour across the window.
 QLabel* entryTitle(QWidget* parent, const char* name, double scale, bool bold, int verticalMargin);
@@ -34,6 +38,15 @@ QPushButton* entryButton(QWidget* parent, const char* name, const QString& capti
 MarkEdit* entryMarkEdit(QWidget* parent);
 // The default button "BitBtn1" of both entry windows: stores and moves on.
 QPushButton* entryOkButton(QWidget* parent);
+
+// True when the mark may be stored: it lies in the range, or the operator confirms it outside. No is
+// the default, so that an Enter typed ahead does not store a forgotten comma.
+bool markConfirmed(QWidget* parent, const MarkRange& range, double mark);
+
+// Keys that step through a tab row wherever the focus is in the window, wrapping round at either
+// end; `tabs` names the row at the moment of the key.
+void addTabKeys(QWidget* window, const std::function<QTabBar*()>& tabs, const QList<QKeySequence>& next,
+                const QList<QKeySequence>& previous);
 
 // Sees the keys of a window before its controls do: "*" runs the window's entry command, a digit
 // or a comma only beeps (marks are typed in the entry window, not here).

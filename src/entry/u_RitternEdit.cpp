@@ -54,9 +54,13 @@ void Tfrm_RitternEdit::showEvent(QShowEvent* event) {
         return;
     m_shown = true;
     lbl_Titel1->setText(QStringLiteral("Rittern Platz %1").arg(iPlatz));
+    try {
+        m_range = MarkRange::ofGroup(m_dm, iGruppe_id);
+    } catch (const SqlError& e) {
+        Dialogs::error(this, e.text());
+    }
     if (bSingle) {
-        e_Wertung->setFocus();
-        e_Wertung->selectAll();
+        selectMark();
         return;
     }
     try {
@@ -106,12 +110,15 @@ void Tfrm_RitternEdit::showRow() {
     // Every dancer starts at 0, whatever is stored.
     e_Wertung->setValue(0);
     e_Wertung->setEnabled(any);
-    if (any) {
-        e_Wertung->setFocus();
-        e_Wertung->selectAll();
-    } else {
+    if (any)
+        selectMark();
+    else
         BitBtn1->setFocus();
-    }
+}
+
+void Tfrm_RitternEdit::selectMark() {
+    e_Wertung->setFocus();
+    e_Wertung->selectAll();
 }
 
 void Tfrm_RitternEdit::storeAndNext() {
@@ -119,12 +126,15 @@ void Tfrm_RitternEdit::storeAndNext() {
     const bool any = bSingle || (list.isOpen() && list.recNo() >= 0);
     if (any && !e_Wertung->value()) {
         QApplication::beep();
-        e_Wertung->setFocus();
-        e_Wertung->selectAll();
+        selectMark();
         return;
     }
     if (bSingle || !any) {
-        accept();
+        accept();  // a single mark is confirmed on closing
+        return;
+    }
+    if (!markConfirmed(this, m_range, *e_Wertung->value())) {
+        selectMark();
         return;
     }
     try {
@@ -139,4 +149,13 @@ void Tfrm_RitternEdit::storeAndNext() {
     }
     list.next();
     showRow();
+}
+
+void Tfrm_RitternEdit::done(int result) {
+    const std::optional<double> mark = e_Wertung->value();
+    if (bSingle && mark && !markConfirmed(this, m_range, *mark)) {
+        selectMark();
+        return;
+    }
+    Tfrm_BaseForm::done(result);
 }

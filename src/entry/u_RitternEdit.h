@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MarkRange.h"
 #include "ui/u_BaseForm.h"
 
 #include <optional>
@@ -28,17 +29,23 @@ class Tfrm_RitternEdit : public Tfrm_BaseForm {
     // The typed value; empty when the text is no number.
     std::optional<double> value() const;
     // OK: single, closes; otherwise stores the typed mark and shows the next dancer, or closes
-    // after the last. Text that is no number is refused and nothing moves.
+    // after the last. Text that is no number is refused and nothing moves; a mark outside the
+    // event's range is taken only when the operator confirms it.
     void storeAndNext();
+    // Single, the window closes however it is asked to, but not with a mark outside the range that
+    // the operator does not confirm.
+    void done(int result) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     void showRow();
+    void selectMark();
 
     Tdm& m_dm;
     bool m_shown = false;
+    MarkRange m_range;
     QLabel* lbl_Titel1 = nullptr;
     QLabel* lbl_Titel2 = nullptr;
     QLabel* lbl_Teilnehmer = nullptr;

@@ -114,6 +114,12 @@ Tfrm_RitternGruppe::Tfrm_RitternGruppe(Tdm& dm, ReportRunner& report, QWidget* p
         tabs->setFocusPolicy(Qt::NoFocus);
         connect(tabs, &QTabBar::currentChanged, this, &Tfrm_RitternGruppe::buildOverview);
     }
+    // Ctrl+Tab steps through the rounds as in the score overview; Ctrl+PageDown through the
+    // repetitions once there are several, otherwise through the rounds too.
+    addTabKeys(this, [this] { return TabControl2; }, {QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+    addTabKeys(this, [this] { return TabControl1->count() > 0 ? TabControl1 : TabControl2; },
+               {QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
 
     JvDBUltimGrid1 = new DataGrid(this);
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
@@ -359,13 +365,15 @@ void Tfrm_RitternGruppe::editMark() {
         if (qry.isEmpty())
             return;
         Tfrm_RitternEdit frm(m_dm, this);
+        frm.iGruppe_id = iGruppe_id;
         frm.iPlatz = qry.value(QStringLiteral("Platz")).toInt();
         frm.showSingle(qry.value(QStringLiteral("Person")).toString(),
                        qry.value(QStringLiteral("Richter")).toString(),
                        qry.value(QStringLiteral("Wertung")).toDouble());
         qry.close();
         frm.exec();
-        // However the window was closed, what it shows is stored; text that is no number is not.
+        // However the window was closed, what it shows is stored (a mark outside the range only as
+        // the window confirmed it); text that is no number is not.
         if (const std::optional<double> mark = frm.value()) {
             MarkRows(m_dm).storeTieBreakMark(markId, *mark);
             // The corrected mark counts in the result at once, not only after the next entry run.

@@ -53,6 +53,7 @@ void Tfrm_WertungEdit::showEvent(QShowEvent* event) {
     m_shown = true;
     try {
         MarkRows(m_dm).createGroupRows(iGruppe_id);
+        m_range = MarkRange::ofGroup(m_dm, iGruppe_id);
         Query& qry = m_dm.qry;
         qry.setSql(QStringLiteral("select gr.Nr,r.Vorname,r.Nachname from Gruppe_Richter gr, Richter r "
                                   "where r.id=gr.Richter_id and gr.Gruppe_id=%1 and r.id=%2")
@@ -108,12 +109,15 @@ void Tfrm_WertungEdit::showParticipant() {
     e_Wertung->setValue(list.value(QStringLiteral("Wertung")).toDouble());
     e_Wertung->setEnabled(!withdrawn);
     // The focus stays in the edit while the next dancer is shown: keys typed ahead are not lost.
-    if (withdrawn) {
+    if (withdrawn)
         BitBtn1->setFocus();
-    } else {
-        e_Wertung->setFocus();
-        e_Wertung->selectAll();
-    }
+    else
+        selectMark();
+}
+
+void Tfrm_WertungEdit::selectMark() {
+    e_Wertung->setFocus();
+    e_Wertung->selectAll();
 }
 
 void Tfrm_WertungEdit::storeAndNext() {
@@ -125,10 +129,10 @@ void Tfrm_WertungEdit::storeAndNext() {
     double mark = 0;
     if (e_Wertung->isEnabled()) {
         const std::optional<double> typed = e_Wertung->value();
-        if (!typed) {
+        if (!typed)
             QApplication::beep();
-            e_Wertung->setFocus();
-            e_Wertung->selectAll();
+        if (!typed || !markConfirmed(this, m_range, *typed)) {
+            selectMark();
             return;
         }
         mark = *typed;
@@ -140,7 +144,7 @@ void Tfrm_WertungEdit::storeAndNext() {
         return;
     }
     e_Wertung->setValue(0);
-    if (list.recNo() + 1 >= list.recordCount()) {
+    if (bSingle || list.recNo() + 1 >= list.recordCount()) {
         accept();
         return;
     }

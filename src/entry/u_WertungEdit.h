@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MarkRange.h"
 #include "ui/u_BaseForm.h"
 
 class MarkEdit;
@@ -19,9 +20,12 @@ class Tfrm_WertungEdit : public Tfrm_BaseForm {
     // The participant to start with; -1 for the first.
     int iTeilnehmer_id = -1;
     int iRichter_id = 0;
+    // One mark corrected from the overview: OK stores it and closes.
+    bool bSingle = false;
 
     // OK: stores the typed mark (0 for a withdrawn participant) and shows the next participant, or
-    // closes after the last. Text that is no number is refused and nothing moves.
+    // closes after the last. Text that is no number is refused and nothing moves; a mark outside the
+    // event's range is stored only when the operator confirms it.
     void storeAndNext();
     // The arrows: move without storing, the marks read afresh.
     void showPrevious();
@@ -35,9 +39,12 @@ class Tfrm_WertungEdit : public Tfrm_BaseForm {
     void openList();
     void showParticipant();
     void moveBy(int step);
+    // The typed text selected again, ready to be overtyped.
+    void selectMark();
 
     Tdm& m_dm;
     bool m_shown = false;
+    MarkRange m_range;
     QLabel* Panel1 = nullptr;
     QLabel* lbl_Teilnehmer = nullptr;
     QLabel* lbl_Nr = nullptr;

@@ -105,6 +105,10 @@ Tfrm_WertungGruppe::Tfrm_WertungGruppe(Tdm& dm, ReportRunner& report, QWidget* p
         if (m_shown)
             procCreateSQL();
     });
+    // The rounds by keyboard, so that a whole group is keyed without the mouse.
+    addTabKeys(this, [this] { return TabControl1; },
+               {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
 
     JvDBUltimGrid1 = new DataGrid(this);
     JvDBUltimGrid1->setObjectName(QStringLiteral("JvDBUltimGrid1"));
@@ -286,6 +290,7 @@ void Tfrm_WertungGruppe::enterMarks(int participantId) {
         frm.iDurchgang = TabControl1->currentIndex() + 1;
         frm.iRichter_id = selectedJudge();
         frm.iTeilnehmer_id = participantId;
+        frm.bSingle = participantId >= 0;
         frm.exec();
     }
     procCreateSQL();

@@ -30,8 +30,8 @@ class Tfrm_WertungGruppe : public Tfrm_BaseForm {
     void procCreateSQL();
     // Appends the next round's tab.
     void procDurchgangNeu();
-    // Enters the selected judge's marks for the shown round; from the participant given, or from
-    // the first when -1. Nothing when the event is locked.
+    // Enters the selected judge's marks for the shown round, from the first participant; with a
+    // participant given, only that one's mark is corrected. Nothing when the event is locked.
     void enterMarks(int participantId = -1);
     // Double-click: the clicked participant's mark.
     void editMark();

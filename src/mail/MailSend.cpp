@@ -120,5 +120,9 @@ void procMailVersenden(Tdm& dm, const QString& recipient, const QString& subject
     if (funcSendMail(connection, recipient, QString(), QString(), settings.from, settings.fromName,
                      settings.priority, subject, text, attachment, error, parent) != 0)
         return;
-    store.logSent(recipient, subject, text, attachment);
+    try {
+        store.logSent(recipient, subject, text, attachment);
+    } catch (const SqlError& e) {
+        throw MailNotLogged(e.text());
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sql/SqlError.h"
+
 #include <QString>
 
 class QWidget;
@@ -16,9 +18,15 @@ int funcSendMail(const SmtpConnection& connection, const QString& recipients, co
                  int priority, const QString& subject, const QString& text, const QString& attachments,
                  QString& error, QWidget* parent = nullptr);
 
+// The server accepted the mail, but its row in the log of sent mails could not be written.
+class MailNotLogged : public SqlError {
+  public:
+    using SqlError::SqlError;
+};
+
 // Sends one document mail with the stored settings and logs it once the server accepted it.
 // `error` is empty when the mail went out. The mail carries the subject given here, the one the
 // user saw in the send dialog. A password that cannot be decrypted and settings that do not fit
-// together throw MailError; a failed log row throws SqlError.
+// together throw MailError; a failed log row after the mail went out throws MailNotLogged.
 void procMailVersenden(Tdm& dm, const QString& recipient, const QString& subject, const QString& text,
                        const QString& attachment, QString& error, QWidget* parent = nullptr);

@@ -25,6 +25,7 @@ Tfrm_MailsSent::Tfrm_MailsSent(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(parent)
                                                {"Betreff", "Betreff"},
                                                {"Text", "Text"},
                                                {"Datei", "Datei"}});
+    grd_Mails->keepColumnWide(QStringLiteral("Gesendet"), QStringLiteral("00.00.0000 00:00:00"));
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("sbtn_Close"));

@@ -121,7 +121,10 @@ Tfrm_SD_BelegEMail::Tfrm_SD_BelegEMail(Tdm& dm, QWidget* parent) : QDialog(paren
     auto* edt_From = textBox(mail, "edt_From", "EMail-Adresse des Absenders");
     auto* edt_FromName = textBox(mail, "edt_FromName", "Realname des Absenders");
     auto* edt_Anrede = textBox(mail, "edt_Anrede", "Anrede im Text der EMail");
-    auto* edt_Subject = textBox(mail, "edt_Subject", "Betreff der EMail");
+    auto* edt_Subject =
+        textBox(mail, "edt_Subject",
+                "Betreff der EMail: wenn ausgefüllt, der Vorschlag für den Betreff im Fenster "
+                "„Mail senden“, sonst Liste und Veranstaltung");
     cbx_Priority = codeBox(mail, "cbx_Priority",
                            {{QStringLiteral("Sehr hoch"), 0},
                             {QStringLiteral("Hoch"), 1},
@@ -246,7 +249,7 @@ void Tfrm_SD_BelegEMail::procVerwerfen() {
 void Tfrm_SD_BelegEMail::done(int result) {
     const Cursor::State state = m_dm.tbl_MailParams.state();
     if (state == Cursor::State::Edit || state == Cursor::State::Insert) {
-        switch (Dialogs::confirmation(this, QStringLiteral("Änderungen speichen?"),
+        switch (Dialogs::confirmation(this, QStringLiteral("Änderungen speichern?"),
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
             case QMessageBox::Yes:
                 if (!procSpeichern())

@@ -1,5 +1,6 @@
 #include "u_ReportDesigner.h"
 
+#include "PreviewChoiceDialog.h"
 #include "RecentTemplates.h"
 #include "platform/report/ReportDesignDocument.h"
 #include "platform/report/ReportEngine.h"
@@ -128,6 +129,7 @@ Tfrm_ReportDesigner::Tfrm_ReportDesigner(Variant variant, Database& database, co
     buildMenu();
 
     connect(m_document, &ReportDesignDocument::reportReplaced, this, [this] {
+        updateCaption();
         updatePages();
         refreshDataTree();
     });
@@ -666,16 +668,17 @@ void Tfrm_ReportDesigner::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
     sgInitDir = QDir(m_programFolder).absolutePath() + QLatin1Char('/');
     sgMandantPath = sgInitDir;
-    if (m_variant == Variant::Standalone)
-        QDir().mkpath(openFolder());
     procRecentInMenu();
     // The arrow keys work on the template straight away.
     m_canvas->setFocus();
 }
 
 QString Tfrm_ReportDesigner::openFolder() const {
-    // The main program's designer has no folder of its own: the dialog opens where it opens.
-    return m_variant == Variant::Standalone ? sgMandantPath + QStringLiteral("Formular/Vorlagen") : QString();
+    const QDir folder(sgMandantPath.isEmpty() ? m_programFolder : sgMandantPath);
+    const QString own = QStringLiteral("Formular/Vorlagen");
+    if (m_variant == Variant::Standalone && folder.exists(own))
+        return folder.absoluteFilePath(own);
+    return folder.absoluteFilePath(QStringLiteral("Report"));
 }
 
 void Tfrm_ReportDesigner::procRecentInMenu() {
@@ -763,8 +766,6 @@ void Tfrm_ReportDesigner::refreshDataTree() {
     };
     auto* sets = new QTreeWidgetItem(m_dataTree, {QStringLiteral("Datenmengen")});
     const QList<ReportDataSet*> dataSets = m_document->report()->items<ReportDataSet>();
-    if (!dataSets.isEmpty())
-        setCaptionForConnect();
     for (ReportDataSet* set : dataSets) {
         QTreeWidgetItem* setItem = add(sets, set->objectName(), QString());
         // The fields as the data set's query names them. The query is only prepared, never run,
@@ -803,9 +804,11 @@ void Tfrm_ReportDesigner::syncSelection() {
             (*it)->setSelected(true);
 }
 
-void Tfrm_ReportDesigner::setCaptionForConnect() {
-    if (m_variant == Variant::Standalone && !m_document->fileName().isEmpty())
-        setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(m_document->fileName()).fileName());
+void Tfrm_ReportDesigner::updateCaption() {
+    if (m_variant != Variant::Standalone)
+        return;
+    const QString name = QFileInfo(m_document->fileName()).fileName();
+    setWindowTitle(name.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + name);
 }
 
 // --- files ---
@@ -858,13 +861,16 @@ void Tfrm_ReportDesigner::openWithDialog() {
         return;
     const QString path = Dialogs::openFileName(this, QStringLiteral("Vorlage öffnen"), openFolder(),
                                                QStringLiteral("Vorlagen (*.fr3);;Alle Dateien (*)"));
+    // Asked about the changes already, before the dialog.
     if (!path.isEmpty())
-        openTemplate(path);
+        loadTemplate(path);
 }
 
 bool Tfrm_ReportDesigner::openTemplate(const QString& path) {
-    if (!queryUnsaved())
-        return false;
+    return queryUnsaved() && loadTemplate(path);
+}
+
+bool Tfrm_ReportDesigner::loadTemplate(const QString& path) {
     try {
         m_document->load(path);
     } catch (const ReportError& e) {
@@ -899,6 +905,7 @@ bool Tfrm_ReportDesigner::frxDesigner1SaveReport(bool SaveAs) {
                                       "geschrieben werden."));
     }
     procRecentInMenu();
+    updateCaption();
     if (!problem.isEmpty())
         Dialogs::information(
             this, QStringLiteral("Die Vorlage wurde gespeichert, enthält aber einen Fehler:\n") + problem);
@@ -949,7 +956,11 @@ bool Tfrm_ReportDesigner::buildPreview() {
         Dialogs::error(this, e.text());
         return false;
     }
-    setCaptionForConnect();
+    if (!choosePreviewIds()) {
+        QFile::remove(path);
+        releasePreview();
+        return false;
+    }
     const bool built = m_report->prepareReport();
     QFile::remove(path);
     if (!built)
@@ -964,6 +975,42 @@ bool Tfrm_ReportDesigner::buildPreview() {
         m_preview, &QDialog::finished, this, [this] { m_tabs->setCurrentIndex(0); }, Qt::QueuedConnection);
     m_previewHost->layout()->addWidget(m_preview);
     m_preview->show();
+    return true;
+}
+
+bool Tfrm_ReportDesigner::choosePreviewIds() {
+    const QVariantMap variables = m_report->variables();
+    const auto unset = [&variables](const QString& name) {
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value().toString().trimmed().isEmpty();
+        return false;
+    };
+    const QString eventName = QStringLiteral("Veranstaltung_id");
+    const QString groupName = QStringLiteral("Gruppe_id");
+    const bool needsEvent = unset(eventName);
+    const bool needsGroup = unset(groupName);
+    if (!needsEvent && !needsGroup)
+        return true;
+    try {
+        PreviewChoiceDialog dialog(m_report->databaseFor(*m_report->report()), needsGroup, this);
+        // With nothing to choose from, the template is built as it stands.
+        if (dialog.cbx_Veranstaltung->count() == 0)
+            return true;
+        dialog.preselect(m_previewEventId, m_previewGroupId);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        m_previewEventId = dialog.eventId();
+        m_previewGroupId = dialog.groupId();
+    } catch (const SqlError&) {
+        return true;  // a template that cannot reach its data says so when it is built
+    } catch (const ReportError&) {
+        return true;
+    }
+    if (needsEvent)
+        m_report->setVariable(eventName, m_previewEventId);
+    if (needsGroup && m_previewGroupId > 0)
+        m_report->setVariable(groupName, m_previewGroupId);
     return true;
 }
 

@@ -65,7 +65,8 @@ class Tfrm_ReportDesigner : public Tfrm_BaseForm {
     ReportRunner& report() const { return *m_report; }
     // A menu item by its caption, as the menu shows it.
     QAction* menuAction(const QString& caption) const;
-    // The folder the open dialog starts in.
+    // The folder the open dialog starts in: "Formular/Vorlagen" in Vorlagenwerk when there is one,
+    // else the shipped templates in "Report".
     QString openFolder() const;
     // The manual that "Help Contents..." opens: the compiled one when present, else the page.
     QString manualPath() const;
@@ -91,7 +92,12 @@ class Tfrm_ReportDesigner : public Tfrm_BaseForm {
     // What the data tree shows depends on: the data sets' names and SQL, the variables' names.
     QString dataSignature() const;
     void syncSelection();
-    void setCaptionForConnect();
+    // Vorlagenwerk's caption names the template being edited.
+    void updateCaption();
+    bool loadTemplate(const QString& path);
+    // Asks which event and group to show when the template needs them and has no values;
+    // false when the user cancels.
+    bool choosePreviewIds();
     void newReport();
     void newFromTemplate();
     void openWithDialog();
@@ -129,5 +135,7 @@ class Tfrm_ReportDesigner : public Tfrm_BaseForm {
     QWidget* m_previewHost = nullptr;
     QPointer<ReportPreview> m_preview;
     QString m_findText;
+    int m_previewEventId = 0;
+    int m_previewGroupId = 0;
     bool m_syncing = false;
 };

@@ -107,6 +107,10 @@ Tfrm_RichterListendruck::Tfrm_RichterListendruck(Tdm& dm, ReportRunner& runner, 
 
 void Tfrm_RichterListendruck::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
+    // Restoring the minimised window shows it again; the ticks made so far stay.
+    if (m_filled)
+        return;
+    m_filled = true;
     fillGroups();
     procFillRichter(-1);
 }

@@ -45,4 +45,5 @@ class Tfrm_RichterListendruck : public Tfrm_BaseForm {
 
     Tdm& m_dm;
     ReportRunner& m_runner;
+    bool m_filled = false;
 };

@@ -32,6 +32,8 @@ const QString kWindowName = QStringLiteral("frm_TurnierDisplay");
 // The size the stored layout is made for; larger or smaller panels scale it.
 const QSize kDesignSize(1024, 768);
 const int kMaxFontSize = 400;
+// Pixels of the design size that the texts keep from a panel's top edge.
+const int kTopMargin = 12;
 
 enum class Colour { Start, Group, Notice };
 
@@ -52,8 +54,8 @@ const TextSpec kTexts[] = {
     {"dbt_StartUntertitel", true, 344, 268, 22, Colour::Start, false, true},
     {"lbl_Turnierinfo", true, 360, 352, 22, Colour::Start, false, false},
     {"dbt_Verein", true, 392, 480, 22, Colour::Start, true, false},
-    {"dbt_Jahrgang", false, 437, 0, 28, Colour::Group, false, false},
-    {"dbt_Gruppe", false, 444, 41, 28, Colour::Group, false, false},
+    {"dbt_Jahrgang", false, 437, 12, 28, Colour::Group, false, false},
+    {"dbt_Gruppe", false, 444, 56, 28, Colour::Group, false, false},
     {"DBText4", false, 423, 152, 48, Colour::Group, false, false},
     {"DBText5", false, 469, 243, 28, Colour::Group, true, false},
     {"lbl_Ausfall", false, 457, 348, 24, Colour::Notice, false, false},
@@ -481,14 +483,18 @@ void Tfrm_TurnierDisplay::layoutText(const QString& name) {
         size.setWidth(panel.width());
     const QPoint at = origin() + QPoint(roundHalfEven(stored.left * k), roundHalfEven(stored.top * k));
     // Whatever was stored, the text stays inside its panel.
+    // ... and clear of its top edge, which a projector's picture often cuts.
+    const int top = std::min(roundHalfEven(kTopMargin * k), std::max(0, panel.height() - size.height()));
     const int x = std::clamp(at.x(), 0, std::max(0, panel.width() - size.width()));
-    const int y = std::clamp(at.y(), 0, std::max(0, panel.height() - size.height()));
+    const int y = std::clamp(at.y(), top, std::max(top, panel.height() - size.height()));
     label->setGeometry(QRect(QPoint(x, y), size));
 }
 
 void Tfrm_TurnierDisplay::procCenterControls() {
-    for (const char* name : {"DBText4", "DBText5", "DBText3", "DBText6", "lbl_Ausfall"})
-        centre(text(QLatin1String(name)));
+    // Every line of the group panel, so that they stand centred on each other.
+    for (const TextSpec& spec : kTexts)
+        if (!spec.startPanel)
+            centre(text(QLatin1String(spec.name)));
 }
 
 void Tfrm_TurnierDisplay::centre(QLabel* label) {

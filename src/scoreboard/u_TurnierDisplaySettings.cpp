@@ -36,6 +36,8 @@ Tfrm_TurnierDisplaySettings::Tfrm_TurnierDisplaySettings(Tdm& dm, QWidget* paren
     : QWidget(parent, Qt::Window), m_dm(dm) {
     setObjectName(kWindowName);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Without a caption of its own a window manager would show the program's name.
+    setWindowTitle(QStringLiteral("Anzeigetafel"));
     setWindowIcon(IconCollection::icon(QStringLiteral("Monitor")));
 
     auto* root = new QVBoxLayout(this);

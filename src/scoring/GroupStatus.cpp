@@ -13,7 +13,7 @@ QString GroupStatus::text() const {
         case State::NotScored:
             return QStringLiteral("noch nicht gewertet");
         case State::Provisional:
-            return QStringLiteral("Vorläufiges Ergebnis – ") + reasons.join(QStringLiteral("; "));
+            return QStringLiteral("Vorläufiges Ergebnis – ") + reasons.join(QStringLiteral(" · "));
         case State::Final:
             break;
     }
@@ -63,7 +63,7 @@ GroupStatus groupStatus(Tdm& dm, int groupId) {
 
     const QStringList missing = missingMarks(dm, groupId);
     if (!missing.isEmpty())
-        status.reasons << QStringLiteral("Wertungen fehlen: ") + missing.join(QStringLiteral(", "));
+        status.reasons << QStringLiteral("Wertungen fehlen: ") + missing.join(QStringLiteral("; "));
 
     Statement places(dm.Db, QStringLiteral("select v.AnzRitter from Gruppe g, Veranstaltung v where "
                                            "g.Veranstaltung_id=v.id and g.id=?1"));

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -82,6 +83,11 @@ void DataGrid::setDisplayFormat(const QStringList& fields, const QString& format
     viewport()->update();
 }
 
+void DataGrid::keepColumnWide(const QString& field, const QString& sample) {
+    m_samples.insert(field.toLower(), sample);
+    fitColumns();
+}
+
 void DataGrid::setRowStyle(std::function<RowStyle(int)> style) {
     m_rowStyle = std::move(style);
     viewport()->update();
@@ -129,17 +135,33 @@ void DataGrid::fitColumns() {
         return;
     const int count = m_model->columnCount();
     QList<int> natural(count);
+    QList<bool> kept(count);
     int total = 0;
+    int keptTotal = 0;
     for (int c = 0; c < count; ++c) {
         natural[c] = qMax(horizontalHeader()->sectionSizeHint(c), sizeHintForColumn(c));
+        const auto sample = m_samples.constFind(m_model->fieldOf(c).toLower());
+        kept[c] = sample != m_samples.constEnd();
+        if (kept[c]) {
+            // The cell's margins as the delegate adds them to a text.
+            const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+            natural[c] = qMax(natural[c], fontMetrics().horizontalAdvance(*sample) + margins);
+            keptTotal += natural[c];
+        }
         total += natural[c];
     }
     const int available = viewport()->width();
     if (available <= 0 || total <= 0)
         return;
+    // Squeezed, the kept columns take their full width and the others share the rest.
+    const bool squeezed = total > available && keptTotal > 0;
+    const int shared = squeezed ? qMax(0, available - keptTotal) : available;
+    const int sharedTotal = squeezed ? total - keptTotal : total;
     int used = 0;
     for (int c = 0; c < count; ++c) {
-        const int width = c == count - 1 ? available - used : natural[c] * available / total;
+        const int width = c == count - 1        ? available - used
+                          : squeezed && kept[c] ? natural[c]
+                                                : natural[c] * shared / qMax(1, sharedTotal);
         setColumnWidth(c, qMax(width, 20));
         used += width;
     }

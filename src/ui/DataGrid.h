@@ -31,6 +31,8 @@ class DataGrid : public QTableView {
     RowStyle rowStyle(int row) const;
     // The text a cell shows.
     QString displayText(int row, const QString& field) const;
+    // The column of this field is never squeezed narrower than `sample` when the others are.
+    void keepColumnWide(const QString& field, const QString& sample);
     // One line shown in the middle of the grid while it has no rows.
     void setPlaceholderText(const QString& text);
     const QString& placeholderText() const { return m_placeholder; }
@@ -46,6 +48,7 @@ class DataGrid : public QTableView {
 
     CursorModel* m_model = nullptr;
     QHash<QString, int> m_decimals;
+    QHash<QString, QString> m_samples;
     std::function<RowStyle(int)> m_rowStyle;
     QString m_placeholder;
 };

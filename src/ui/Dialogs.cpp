@@ -28,8 +28,11 @@ QVariant takeAnswer(Dialogs::Kind kind, const QString& caption, const QString& t
 }
 
 QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                    const QString& text, QMessageBox::StandardButtons buttons) {
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
     QMessageBox box(icon, caption, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -65,13 +68,15 @@ void Dialogs::message(QWidget* parent, const QString& text) {
 }
 
 QMessageBox::StandardButton Dialogs::confirmation(QWidget* parent, const QString& text,
-                                                  QMessageBox::StandardButtons buttons) {
+                                                  QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton defaultButton) {
     const QString caption = QStringLiteral("Bestätigen");
     if (!script().active) {
-        const auto chosen = showBox(parent, QMessageBox::Question, caption, text, buttons);
+        const auto chosen = showBox(parent, QMessageBox::Question, caption, text, buttons, defaultButton);
         return chosen == QMessageBox::NoButton ? escapeButton(buttons) : chosen;
     }
     const QVariant answer = takeAnswer(Kind::Confirmation, caption, text);
+    script().records.last().defaultButton = defaultButton;
     return answer.isValid() ? QMessageBox::StandardButton(answer.toInt()) : escapeButton(buttons);
 }
 

@@ -20,6 +20,8 @@ class Dialogs {
         Kind kind;
         QString caption;
         QString text;
+        // The button Enter chooses in a confirmation; NoButton where the box leaves it to Qt.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     // A box with the button OK.
@@ -28,9 +30,11 @@ class Dialogs {
     // A plain box captioned with the program's name.
     static void message(QWidget* parent, const QString& text);
     // Returns the button chosen; closing the box counts as the last of No and Cancel offered.
-    static QMessageBox::StandardButton confirmation(QWidget* parent, const QString& text,
-                                                    QMessageBox::StandardButtons buttons = QMessageBox::Yes |
-                                                                                           QMessageBox::No);
+    // `defaultButton` is the one Enter chooses.
+    static QMessageBox::StandardButton confirmation(
+        QWidget* parent, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // False when cancelled; otherwise `value` holds the text entered.
     static bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
     // Empty when cancelled.

@@ -1,4 +1,5 @@
 #include "AdminFixture.h"
+#include "admin/u_Gruppe.h"
 #include "admin/u_Person.h"
 #include "admin/u_RichterSearch.h"
 #include "admin/u_Veranstaltung.h"
@@ -10,6 +11,7 @@
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,10 +113,12 @@ TEST_F(EventEditorTest, NewEventFromTheMainWindowOpensJudgesAndClubsOnlyAfterThe
     });
     QTest::keyClick(&main, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(checked);
-    EXPECT_EQ(scalar("select AnzRitter || '/' || Auswertung || '/' || ListenMitNamen || '/' || AnzRichter "
-                     "from Veranstaltung where Bezeichnung='Fruehjahrsplatteln'")
-                  .toString(),
-              "3/Summe/0/0");
+    EXPECT_EQ(
+        scalar(
+            "select AnzRitter || '/' || Auswertung || '/' || ListenMitNamen || '/' || AnzRichter "
+            "|| '/' || MarkMin || '-' || MarkMax from Veranstaltung where Bezeichnung='Fruehjahrsplatteln'")
+            .toString(),
+        "3/Summe/0/0/0.0-10.0");
     EXPECT_EQ(dm().tbl_Veranstaltung.value("Bezeichnung").toString(), "Fruehjahrsplatteln");  // selected
 }
 
@@ -139,6 +143,34 @@ TEST_F(EventEditorTest, DiscardingANewEventClosesTheWindowAndAnExistingOneRestor
     EXPECT_EQ(title->text(), "Gaufest");
     EXPECT_FALSE(title->isEnabled());
     EXPECT_EQ(scalar("select Bezeichnung from Veranstaltung where id=1").toString(), "Gaufest");
+}
+
+TEST_F(EventEditorTest, MarkRangeIsStoredWithTheEventAndMustNotBeEmpty) {
+    Tfrm_Veranstaltung& frm = open();
+    auto* from = frm.findChild<QDoubleSpinBox*>("edt_MarkMin");
+    auto* to = frm.findChild<QDoubleSpinBox*>("edt_MarkMax");
+    EXPECT_EQ(from->text(), "0,0");
+    EXPECT_EQ(to->text(), "10,0");
+    button("sbtn_Edit")->click();
+    for (auto [box, typed] : {std::pair{from, "12,5"}, std::pair{to, "9,5"}}) {
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+    }
+    button("sbtn_Save")->click();
+    EXPECT_EQ(
+        Dialogs::texts(),
+        QStringList{"Wertungen von 12,5 bis 9,5: Der erste Wert darf nicht größer sein als der zweite."});
+    EXPECT_TRUE(from->isEnabled());  // still being edited
+    EXPECT_EQ(frm.focusWidget(), from);
+    EXPECT_EQ(scalar("select MarkMin || '-' || MarkMax from Veranstaltung where id=1").toString(),
+              "0.0-10.0");
+
+    from->selectAll();
+    QTest::keyClicks(from, "5");
+    button("sbtn_Save")->click();
+    EXPECT_FALSE(from->isEnabled());
+    EXPECT_EQ(scalar("select MarkMin || '-' || MarkMax from Veranstaltung where id=1").toString(), "5.0-9.5");
+    EXPECT_EQ(Dialogs::texts().size(), 1);
 }
 
 TEST_F(EventEditorTest, OrganiserIsChosenFromAllClubsOrderedByName) {
@@ -308,6 +340,36 @@ TEST_F(EventEditorTest, LockedEventIsReadOnlyButItsClubsStayListedAndItsJudgesAr
     m_frm->close();
     EXPECT_FALSE(m_frm->isVisible());
     EXPECT_EQ(scalar("select AnzRichter from Veranstaltung where id=1").toInt(), 3);
+}
+
+TEST_F(EventEditorTest, EventAndGroupEditorsSaveWithF11OrCtrlSAndTheSaveHintNamesBoth) {
+    ASSERT_TRUE(dm().tbl_Gruppe.locate({"id"}, {11}));
+    const auto saveWithKey = [this](QDialog& frm, const QKeyCombination& key, const QString& title) {
+        frm.show();
+        frm.findChild<QToolButton*>("sbtn_Edit")->click();
+        auto* edit = frm.findChild<QLineEdit*>("edt_Bezeichnung");
+        edit->selectAll();
+        QTest::keyClicks(edit, title);
+        frm.activateWindow();  // shortcuts need the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        QTest::keyClick(&frm, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->isEnabled(); })) << title.toStdString();
+        EXPECT_EQ(frm.findChild<QToolButton*>("sbtn_Save")->toolTip(),
+                  "Änderungen speichern (F11 oder Strg+S)");
+        frm.hide();
+    };
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_F11), Qt::CTRL | Qt::Key_S}) {
+        const QString title = QKeySequence(key).toString();
+        Tfrm_Veranstaltung event(dm());
+        event.procUpdateButtons(false);
+        saveWithKey(event, key, title);
+        EXPECT_EQ(scalar("select Bezeichnung from Veranstaltung where id=1").toString(), title);
+        Tfrm_Gruppe group(dm());
+        group.procUpdateButtons(false);
+        saveWithKey(group, key, title);
+        EXPECT_EQ(scalar("select Bezeichnung from Gruppe where id=11").toString(), title);
+    }
+    EXPECT_TRUE(Dialogs::texts().isEmpty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,25 @@ TEST_F(PersonDialogsTest, PersonWithoutAnyNameIsRefusedAndTheDialogStaysOpen) {
     frm.edt_Vorname->setText("Vroni");  // one of the two names is enough
     frm.findChild<QPushButton*>("btn_OK")->click();
     EXPECT_EQ(frm.result(), QDialog::Accepted);
+}
+
+TEST_F(PersonDialogsTest, NameBoxSaysSoWhenItHoldsAllItsColumnTakes) {
+    Tfrm_Person frm(dm());
+    frm.show();
+    for (QLineEdit* name : {frm.edt_Nachname, frm.edt_Vorname}) {
+        auto* note = frm.findChild<QLabel*>(name->objectName() + "_Grenze");
+        ASSERT_TRUE(note);
+        QTest::keyClicks(name, QString(29, QLatin1Char('a')));
+        EXPECT_FALSE(note->isVisible());
+        QTest::keyClicks(name, "bcdef");  // the box stops at the column's 30 characters
+        EXPECT_EQ(name->text(), QString(29, QLatin1Char('a')) + "b");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), "höchstens 30 Zeichen");
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+            frm.grab().save(QDir(keep).filePath(name->objectName() + ".png"));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        EXPECT_FALSE(note->isVisible());
+    }
 }
 
 TEST_F(PersonDialogsTest, PersonModeOffersTheEventsClubsAndJudgeModeAllClubs) {

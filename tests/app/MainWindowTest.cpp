@@ -260,6 +260,7 @@ TEST_F(MainWindowTest, CopyOfALockedEventIsUnlockedWithItsGroupsInOrder) {
     fiveGroups();
     exec("insert into Gruppe_Richter (Gruppe_id, Richter_id) values (11, 1)");
     exec("insert into Teilnehmer (Person_id, Gruppe_id) values (1, 11)");
+    exec("update Veranstaltung set MarkMin=5, MarkMax=9.5 where id=1");
     ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {1}));
     Dialogs::setNextAnswer(QStringLiteral("Gaupreisplatteln 2027"));
     frm().procCopyEvent();
@@ -273,6 +274,8 @@ TEST_F(MainWindowTest, CopyOfALockedEventIsUnlockedWithItsGroupsInOrder) {
     EXPECT_FALSE(dm().tbl_Veranstaltung.value("Locked").toBool());
     EXPECT_EQ(dm().tbl_Veranstaltung.value("Datum").toDate(), QDate(2026, 6, 14));
     EXPECT_EQ(dm().tbl_Veranstaltung.value("Verein_id").toInt(), 2);
+    EXPECT_EQ(dm().tbl_Veranstaltung.value("MarkMin").toDouble(), 5.0);
+    EXPECT_EQ(dm().tbl_Veranstaltung.value("MarkMax").toDouble(), 9.5);
     EXPECT_EQ(groupOrder(copy), QStringLiteral("A,B,C,D,E"));
     EXPECT_EQ(column(QStringLiteral(
                          "select COALESCE(Geschlecht, 'null') || '/' || COALESCE(Gebuehr, 'null') || '/' || "

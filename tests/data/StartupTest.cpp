@@ -40,6 +40,8 @@ void makeOldSchema(const QString& path, bool keepSecondBatch) {
         "alter table Gruppe drop column Durchgaenge",
         "alter table Rittern drop column Durchgang",
         "alter table Veranstaltung drop column Locked",
+        "alter table Veranstaltung drop column MarkMin",
+        "alter table Veranstaltung drop column MarkMax",
         "create index Teilnehmer_WERTUNG on Teilnehmer (Wertung)",
     };
     if (!keepSecondBatch)
@@ -54,6 +56,7 @@ void makeOldSchema(const QString& path, bool keepSecondBatch) {
             << "alter table Teilnehmer drop column AnzeigeAlle";
     for (const QString& s : sql) db.exec(s);
     db.exec(QStringLiteral("insert into Person (Nachname, Vorname) values ('Alt', 'Bestand')"));
+    db.exec(QStringLiteral("insert into Veranstaltung (Bezeichnung) values ('Altfest')"));
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
     } schema[] = {
         {"Veranstaltung",
          "id,Bezeichnung,Untertitel,Datum,AnzRichter,AnzRitter,Ort,Verein_id,Auswertung,ListenMitNamen,"
-         "Notiz,Grundbeitrag,Grundbeitrag1,Locked,Bankverbindung,Zahlungstermin"},
+         "Notiz,Grundbeitrag,Grundbeitrag1,Locked,Bankverbindung,Zahlungstermin,MarkMin,MarkMax"},
         {"Gruppe",
          "id,Bezeichnung,Plattler,Jahrgang,Veranstaltung_id,Notiz,Sort,Geschlecht,Durchgaenge,Gebuehr"},
         {"Teilnehmer", "id,Person_id,Gruppe_id,Nr,Platz,Wertung,WertungAlle,AnzeigeAlle,Rittern,Abgesagt"},
@@ -103,11 +106,16 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
          "Host,From,FromName,Auth,Port,User,Password,Proxy,ProxyPort,Subject,Anrede,Signatur,Priority,"
          "UseTLS,TLSMethod,AuthType"},
         {"MailSent", "id,An,Betreff,Text,Datei,Gesendet"},
+        {"MarkJournal",
+         "id,Veranstaltung_id,Gruppe_id,Kind,Teilnehmer_id,Richter_id,Durchgang,Teilnehmer_Rittern_id,MarkId,"
+         "OldValue,NewValue,ChangedAt,Computer,UserName,PlacesNoted"},
+        {"ReplacedTieBreak", "Teilnehmer_Rittern_id,ReplacedAt"},
+        {"GroupResultNote", "Gruppe_id,Note"},
     };
     QStringList tables =
         queryColumn(dm.Db, QStringLiteral("select name from sqlite_master where type='table' and "
                                           "name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 15);
+    EXPECT_EQ(tables.size(), 18);
     for (const auto& t : schema)
         EXPECT_EQ(columnsOf(dm.Db, t.table).join(','), QString::fromLatin1(t.columns)) << t.table;
 
@@ -121,7 +129,7 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
                   QStringLiteral("select count(*) from sqlite_master where type='index' and sql is not null"))
                   .value(0)
                   .toInt(),
-              52);
+              58);
 
     // The start ends with the shortcut key codes.
     EXPECT_EQ(std::vector<int>(
@@ -178,6 +186,9 @@ TEST_F(StartupTest, OldDatabaseReceivesBothBatchesWithABackupFirst) {
             .value(0),
         QStringLiteral("1,1,1"));
     EXPECT_EQ(dm.tbl_Person.value(QStringLiteral("Nachname")).toString(), QStringLiteral("Alt"));
+    // An event from before takes marks from 0 to 10, as a new one does.
+    EXPECT_EQ(queryColumn(dm.Db, QStringLiteral("select MarkMin || '-' || MarkMax from Veranstaltung")),
+              QStringList({"0.0-10.0"}));
 
     // The backup holds the database as it was before the upgrade.
     const QStringList saved = backups();

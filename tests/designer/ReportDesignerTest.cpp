@@ -12,9 +12,11 @@
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
+#include "reports/PreviewChoiceDialog.h"
 #include "reports/u_ReportDesigner.h"
 #include "ui/Dialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -182,7 +184,6 @@ TEST_F(ReportDesignerTest, StandaloneStartAndCaption) {
     EXPECT_EQ(window->tabs()->tabText(1), QStringLiteral("Vorschau"));
     EXPECT_TRUE(window->recentMenu()->actions().isEmpty());
     EXPECT_EQ(window->recentMenu()->title(), QStringLiteral("Neu öffnen..."));
-    EXPECT_EQ(window->openFolder(), path() + QStringLiteral("/Formular/Vorlagen"));
     ReportPage* page = window->document().report()->items<ReportPage>().value(0);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->sheetSize(), QSizeF(210, 297));
@@ -227,6 +228,77 @@ TEST_F(ReportDesignerTest, StandaloneStartAndCaption) {
 
     ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlagenwerk - ErgebnisGruppe.fr3"));
+}
+
+// The open dialog starts among the templates, asks about unsaved changes once, and the caption
+// follows the template through "New Report" and "Save as...".
+TEST_F(ReportDesignerTest, OpeningAsksOnceAndTheCaptionFollowsTheTemplate) {
+    auto window = designer();
+    EXPECT_EQ(window->openFolder(), path(QStringLiteral("Report")));
+    EXPECT_FALSE(QDir(path(QStringLiteral("Formular"))).exists()) << "no empty folder made";
+    QDir().mkpath(path(QStringLiteral("Formular/Vorlagen")));
+    EXPECT_EQ(window->openFolder(), path(QStringLiteral("Formular/Vorlagen")));
+    EXPECT_EQ(designer(Tfrm_ReportDesigner::Variant::MainProgram)->openFolder(),
+              path(QStringLiteral("Report")));
+
+    window->document().insertPage();
+    Dialogs::setNextAnswer(QMessageBox::No);
+    Dialogs::setNextAnswer(templatePath(QStringLiteral("StartlisteGruppe.fr3")));
+    window->menuAction(QStringLiteral("Open..."))->trigger();
+    ASSERT_EQ(Dialogs::records().size(), 2) << messages().join('\n').toStdString();
+    EXPECT_EQ(Dialogs::records()[1].kind, Dialogs::Kind::OpenFile);
+    EXPECT_EQ(window->document().fileName(), templatePath(QStringLiteral("StartlisteGruppe.fr3")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlagenwerk - StartlisteGruppe.fr3"));
+
+    Dialogs::setNextAnswer(path(QStringLiteral("Kopie.fr3")));
+    window->menuAction(QStringLiteral("Save as..."))->trigger();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlagenwerk - Kopie.fr3"));
+    window->menuAction(QStringLiteral("New Report"))->trigger();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vorlagenwerk"));
+    EXPECT_EQ(Dialogs::records().size(), 3);
+}
+
+// A template that needs an event or a group and has no value for it lets the preview choose
+// among those in the database, and offers the last choice again.
+TEST_F(ReportDesignerTest, PreviewOffersTheEventsAndGroupsOfTheDatabase) {
+    const QString second =
+        scalar(
+            QStringLiteral("select Bezeichnung from Gruppe where Veranstaltung_id=%1 order by Sort limit 1 "
+                           "offset 1")
+                .arg(event.eventId))
+            .toString();
+    auto window = designer();
+    ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
+    QStringList offered;
+    onNextModal([&offered](QWidget* modal) {
+        auto* choice = qobject_cast<PreviewChoiceDialog*>(modal);
+        ASSERT_TRUE(choice);
+        offered << choice->cbx_Veranstaltung->currentText() << QString::number(choice->cbx_Gruppe->count());
+        choice->cbx_Gruppe->setCurrentIndex(1);
+        if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+            choice->grab().save(QDir(keep).filePath(QStringLiteral("designer-preview-choice.png")));
+        choice->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+    });
+    window->tabs()->setCurrentIndex(1);
+    ASSERT_EQ(window->tabs()->currentIndex(), 1) << messages().join('\n').toStdString();
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("61. Gaupreisplatteln (16.05.2026)"), QStringLiteral("6")}));
+    ASSERT_TRUE(window->preview());
+    EXPECT_TRUE(window->preview()->findNext(second));
+
+    // Cancelled, the preview is not built; the choice made before is offered first.
+    window->tabs()->setCurrentIndex(0);
+    QString preselected;
+    onNextModal([&preselected](QWidget* modal) {
+        auto* choice = qobject_cast<PreviewChoiceDialog*>(modal);
+        ASSERT_TRUE(choice);
+        preselected = choice->cbx_Gruppe->currentText();
+        choice->findChild<QPushButton*>(QStringLiteral("btn_Abbrechen"))->click();
+    });
+    window->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
+    EXPECT_EQ(preselected, second);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
 TEST_F(ReportDesignerTest, MainProgramVariant) {
@@ -305,7 +377,7 @@ TEST_F(ReportDesignerTest, MouseAndKeyboardEditsUndo) {
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key_Right);
     QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(name->rect(), QRectF(35, 0, 48, 6.6));
+    EXPECT_EQ(name->rect(), QRectF(35, 0, 45, 6.6));
     QTest::keyClick(canvas, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(name->left(), 34.9);
 

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -128,7 +129,8 @@ TEST_F(ScoreEntryTest, MarksAreTypedByKeyboardAndAnArrowDiscardsWhatWasTyped) {
         child<QPushButton>(w, "bbtn_Next")->click();
         QTest::keyClick(w, Qt::Key_Down);
         EXPECT_EQ(edit(w)->text(), "0,0");
-        typeMark(w, "85");  // a calculator takes 85 as 85
+        Dialogs::setNextAnswer(QMessageBox::Yes);
+        typeMark(w, "85");  // outside the range, but confirmed: stored as typed
         EXPECT_FALSE(w->isVisible());
     });
     frm.enterMarks();
@@ -164,11 +166,60 @@ TEST_F(ScoreEntryTest, ACancelledRunKeepsWhatWasConfirmed) {
     onNextModal([](QWidget* w) {
         EXPECT_EQ(text(w, "lbl_Nr"), "2");
         typeMark(w, "8");
-        child<QPushButton>(w, "BitBtn2")->click();
+        // One mark corrected: OK goes back to the overview, not on to the next dancer.
+        EXPECT_FALSE(w->isVisible());
     });
     emit grid->doubleClicked(grid->currentIndex());
     EXPECT_EQ(marksOf(judgesOf(group)[1]), "1:7.5,2:8.0,3:0.0");
     EXPECT_EQ(dm().qry_WertungAnzeige.value("Nr").toInt(), 2);
+}
+
+TEST_F(ScoreEntryTest, AMarkOutsideTheEventsRangeIsStoredOnlyWhenConfirmed) {
+    build(1, 3);
+    const int judge = judgesOf(group)[0];
+    Tfrm_WertungGruppe& frm = overview();
+    Dialogs::setNextAnswer(QMessageBox::Yes);  // the group is closed
+    onNextModal([](QWidget* w) {
+        typeMark(w, "10");  // the end of the range is inside
+        Dialogs::setNextAnswer(QMessageBox::No);
+        typeMark(w, "83");
+        // No: the same dancer, the typed text selected to be overtyped, nothing stored.
+        EXPECT_EQ(text(w, "lbl_Nr"), "2");
+        EXPECT_EQ(edit(w)->selectedText(), "83");
+        EXPECT_EQ(w->focusWidget(), edit(w));
+        typeMark(w, "8,3");
+        Dialogs::setNextAnswer(QMessageBox::Yes);
+        typeMark(w, "83");
+        EXPECT_FALSE(w->isVisible());
+    });
+    frm.enterMarks();
+    EXPECT_EQ(marksOf(judge), "1:10.0,2:8.3,3:83.0");
+    const QString question =
+        "Die Wertung 83,0 liegt außerhalb des Wertungsbereichs 0,0 bis 10,0. Trotzdem "
+        "speichern?";
+    ASSERT_EQ(Dialogs::records().size(), 3);
+    EXPECT_EQ(Dialogs::texts().mid(1), QStringList({question, question}));
+    EXPECT_EQ(Dialogs::records()[1].kind, Dialogs::Kind::Confirmation);
+    EXPECT_EQ(Dialogs::records()[1].defaultButton, QMessageBox::No);
+
+    // The event's own range, in a single correction: No keeps the window open, Enter then stores.
+    exec(QString("update Veranstaltung set MarkMin=5, MarkMax=9.5 where id=%1").arg(event));
+    Dialogs::startScript();
+    auto* grid = child<DataGrid>(&frm, "JvDBUltimGrid1");
+    ASSERT_TRUE(dm().qry_WertungAnzeige.locate({"Nr"}, {3}));
+    onNextModal([](QWidget* w) {
+        Dialogs::setNextAnswer(QMessageBox::No);
+        typeMark(w, "4,5");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(edit(w)->selectedText(), "4,5");
+        typeMark(w, "9,5");
+        EXPECT_FALSE(w->isVisible());
+    });
+    emit grid->doubleClicked(grid->currentIndex());
+    EXPECT_EQ(
+        Dialogs::texts(),
+        QStringList{"Die Wertung 4,5 liegt außerhalb des Wertungsbereichs 5,0 bis 9,5. Trotzdem speichern?"});
+    EXPECT_EQ(marksOf(judge), "1:10.0,2:8.3,3:9.5");
 }
 
 TEST_F(ScoreEntryTest, NoRoundsGiveNoRowsAndAnEmptyEntryWindow) {
@@ -271,6 +322,88 @@ TEST_F(ScoreEntryTest, ASevenJudgeGroupIsEnteredByKeyboardAlone) {
     EXPECT_EQ(score(dancers[1]), 35.5);
     EXPECT_EQ(score(dancers[2]), 36.5);
     EXPECT_EQ(dm().qry_GrpTeiln.valueAt(0, "Platz").toInt(), 1);  // the main window shows the places
+}
+
+TEST_F(ScoreEntryTest, AWholeGroupIsKeyedRoundAfterRoundWithoutTheMouse) {
+    constexpr int kJudges = 3, kDancers = 12, kRounds = 2;
+    build(kJudges, kDancers, kRounds);
+    // A mark of its own for every judge, dancer and round, as typed from the sheets.
+    const auto sheet = [](int round, int judge, int dancer) {
+        return QString::number(6.0 + 0.1 * ((dancer * 7 + judge * 13 + round * 29) % 40), 'f', 1)
+            .replace('.', ',');
+    };
+    Dialogs::setNextAnswer(QMessageBox::Yes);  // the group is closed at the first entry
+    onNextModal([&](QWidget* w) {
+        auto* rounds = child<QTabBar>(w, "TabControl1");
+        // Only keys, each to whatever has the focus.
+        const auto key = [w](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            // A closed entry window leaves no window active.
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        for (int round = 1; round <= kRounds; ++round) {
+            EXPECT_EQ(rounds->currentIndex(), round - 1);
+            for (int judge = 0; judge < kJudges; ++judge) {
+                key(judge == 0 ? Qt::Key_Home : Qt::Key_Down);
+                onNextModal([&, round, judge](QWidget* entry) {
+                    EXPECT_EQ(text(entry, "Panel1"), QString("%1 Richter %1").arg(judge + 1));
+                    const QSize size = entry->size();
+                    for (int dancer = 1; dancer <= kDancers; ++dancer) {
+                        EXPECT_EQ(text(entry, "lbl_Nr"), QString::number(dancer));
+                        typeMark(entry, sheet(round, judge, dancer));
+                    }
+                    EXPECT_FALSE(entry->isVisible());
+                    EXPECT_EQ(entry->size(), size);
+                });
+                if (judge == 1)
+                    key(Qt::Key_Asterisk);
+                else
+                    key(Qt::Key_E, Qt::ControlModifier);
+            }
+            key(Qt::Key_Tab, Qt::ControlModifier);
+        }
+        // The round tabs go round both ways, by either pair of keys.
+        EXPECT_EQ(rounds->currentIndex(), 0);
+        key(Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(rounds->currentIndex(), 1);
+        EXPECT_EQ(dm().qry_WertungAnzeige.recordCount(), kDancers);
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(rounds->currentIndex(), 0);
+        key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(rounds->currentIndex(), 1);
+        key(Qt::Key_Escape);
+    });
+    main().procScoreEntry();
+    EXPECT_EQ(Dialogs::texts(), QStringList{kClosingQuestion});
+    for (int round = 1; round <= kRounds; ++round)
+        for (int judge = 0; judge < kJudges; ++judge) {
+            QStringList expected;
+            for (int dancer = 1; dancer <= kDancers; ++dancer)
+                expected << QString("%1:%2").arg(dancer).arg(sheet(round, judge, dancer).replace(',', '.'));
+            EXPECT_EQ(marksOf(judgesOf(group)[judge], round), expected.join(',')) << round << "/" << judge;
+        }
+}
+
+TEST_F(ScoreEntryTest, ALongNameNeitherWidensTheEntryWindowNorIsCutInItsText) {
+    build(1, 2);
+    const QString longName =
+        "Oberhuber-Wimmerreiter-Hinterkirchner von und zu Unterschleißheim-Oberschleißheim";
+    exec(QString("update Person set Nachname='%1' where id=(select Person_id from Teilnehmer where id=%2)")
+             .arg(longName)
+             .arg(dancers[1]));
+    Tfrm_WertungGruppe& frm = overview();
+    Dialogs::setNextAnswer(QMessageBox::Yes);
+    onNextModal([&](QWidget* w) {
+        const QSize size = w->size();
+        typeMark(w, "8");
+        QApplication::processEvents();  // the layout settles
+        EXPECT_EQ(text(w, "lbl_Teilnehmer"), longName + " 2");
+        EXPECT_EQ(w->size(), size);
+        EXPECT_LE(w->minimumSizeHint().width(), size.width());
+        child<QPushButton>(w, "BitBtn2")->click();
+    });
+    frm.enterMarks();
 }
 
 TEST_F(ScoreEntryTest, TheJudgesSheetIsTheNumberedOneForTheShownRound) {

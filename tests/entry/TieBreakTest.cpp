@@ -89,7 +89,10 @@ TEST_F(TieBreakTest, ATieAtPlaceTwoIsDancedOffOverTwoRepetitions) {
         EXPECT_EQ(repetitions->tabText(1), "Rittern 2");
         EXPECT_EQ(repetitions->currentIndex(), 0);
         EXPECT_EQ(tieBreakMarks(), 12);
-        repetitions->setCurrentIndex(1);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_PageDown, Qt::ControlModifier);  // to the new repetition
+        EXPECT_EQ(repetitions->currentIndex(), 1);
         enterAllJudges(w, {{"9", "8"}, {"9", "8"}, {"8,5", "8,5"}});
         EXPECT_EQ(entries(), "2/2/1=25.5,3/2/1=25.5,2/2/2=26.5,3/2/2=24.5");
 
@@ -184,6 +187,60 @@ TEST_F(TieBreakTest, OneMarkIsStoredHoweverItsWindowCloses) {
         // The dancer's result follows the corrected mark at once.
         child<QCheckBox>(w, "cbx_Gesamt")->setChecked(true);
         EXPECT_EQ(grid->displayText(1, "Wertung"), "7,5");
+        w->close();
+    });
+    main().procTieBreak();
+}
+
+TEST_F(TieBreakTest, AMarkOutsideTheRangeIsStoredOnlyWhenConfirmed) {
+    tieAtPlaceTwo(2);
+    const QString question =
+        "Die Wertung 83,0 liegt außerhalb des Wertungsbereichs 0,0 bis 10,0. Trotzdem speichern?";
+    onNextModal([&](QWidget* w) {
+        // Ctrl+Tab steps through the rounds, and so does Ctrl+PageUp while there is one repetition.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* rounds = child<QTabBar>(w, "TabControl2");
+        QTest::keyClick(w, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(rounds->currentIndex(), 1);
+        QTest::keyClick(w, Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(rounds->currentIndex(), 0);
+
+        onNextModal([&](QWidget* entry) {
+            Dialogs::setNextAnswer(QMessageBox::No);
+            typeMark(entry, "83");
+            EXPECT_EQ(entry->findChild<QLabel*>("lbl_Nr")->text(), "2");
+            EXPECT_EQ(entry->findChild<MarkEdit*>("e_Wertung")->selectedText(), "83");
+            typeMark(entry, "8,3");
+            typeMark(entry, "8");
+            EXPECT_FALSE(entry->isVisible());
+        });
+        QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(Dialogs::texts(), QStringList{question});
+        EXPECT_EQ(Dialogs::records()[0].defaultButton, QMessageBox::No);
+        EXPECT_EQ(column("select Wertung as x from Rittern where Wertung<>0 order by id"), "8.3,8.0");
+
+        // One mark: neither OK nor closing the window takes 83 unconfirmed.
+        Dialogs::startScript();
+        child<QCheckBox>(w, "cbx_Gesamt")->setChecked(false);
+        auto* grid = child<DataGrid>(w, "JvDBUltimGrid1");
+        onNextModal([](QWidget* single) {
+            auto* edit = single->findChild<MarkEdit*>("e_Wertung");
+            Dialogs::setNextAnswer(QMessageBox::No);
+            typeMark(single, "83");
+            EXPECT_TRUE(single->isVisible());
+            EXPECT_EQ(edit->selectedText(), "83");
+            Dialogs::setNextAnswer(QMessageBox::No);
+            single->close();
+            EXPECT_TRUE(single->isVisible());
+            Dialogs::setNextAnswer(QMessageBox::Yes);
+            single->close();
+            EXPECT_FALSE(single->isVisible());
+        });
+        ASSERT_TRUE(dm().qry_RitternAnzeige.locate({"Nr"}, {3}));
+        emit grid->doubleClicked(grid->currentIndex());
+        EXPECT_EQ(Dialogs::texts(), QStringList({question, question, question}));
+        EXPECT_EQ(column("select Wertung as x from Rittern where Wertung<>0 order by id"), "8.3,83.0");
         w->close();
     });
     main().procTieBreak();

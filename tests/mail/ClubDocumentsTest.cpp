@@ -7,6 +7,7 @@
 #include "admin/u_Veranstaltung.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSenden.h"
+#include "mail/u_SD_BelegEMail.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -22,6 +23,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -235,6 +237,50 @@ TEST_F(ClubDocumentsTest, FailuresAreReportedAndTheManualWayOffered) {
     EXPECT_TRUE(manual.endsWith(pdf));
     EXPECT_EQ(shownFiles, QStringList(pdf));
     EXPECT_EQ(scalar("select count(*) from MailSent").toInt(), 0);
+}
+
+TEST_F(ClubDocumentsTest, SubjectOfTheSettingsPresetsTheSendDialogWhenSet) {
+    openEditor(smallEvent());
+    dm().qry_VerstVerein.first();
+    for (const auto& [stored, shown] : {std::pair{"", "Startliste Gaufest"},
+                                        std::pair{"Unterlagen vom Gaufest", "Unterlagen vom Gaufest"}}) {
+        storeSettings({{"Subject", QString::fromUtf8(stored)}});
+        answerSendDialogs({false});
+        click("sbtn_MailStartliste");
+        ASSERT_FALSE(shownDialogs.isEmpty());
+        EXPECT_EQ(shownDialogs.last().section(QLatin1Char('|'), 0, 0), QString::fromUtf8(shown));
+    }
+    const Tfrm_SD_BelegEMail settings(dm());
+    EXPECT_TRUE(settings.findChild<QLineEdit*>("edt_Subject")->toolTip().contains("„Mail senden“"));
+}
+
+TEST_F(ClubDocumentsTest, MailSentButNotLoggedIsNotOfferedForSendingByHand) {
+    openEditor(smallEvent());
+    dm().qry_VerstVerein.first();
+    exec(
+        "create trigger MailSentGesperrt before insert on MailSent "
+        "begin select raise(abort, 'Protokoll gesperrt'); end");
+    bool manualOffered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&manualOffered] {
+        if (auto* manual = qobject_cast<Tfrm_TextAnzeige*>(QApplication::activeModalWidget())) {
+            manualOffered = true;
+            manual->close();
+        }
+    });
+    watch.start(10);
+    const int before = mailCount();
+    answerSendDialogs({true});
+    click("sbtn_MailStartliste");
+    EXPECT_EQ(mailCount(), before + 1);
+    const QString told = Dialogs::texts().value(Dialogs::texts().size() - 1);
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("Die Mail wurde versendet. Nur ihr Eintrag in „Gesendete "
+                                       "Mails“ konnte nicht gespeichert werden: ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Protokoll gesperrt"))) << told.toStdString();
+    EXPECT_FALSE(manualOffered);
+    EXPECT_TRUE(shownFiles.isEmpty());
 }
 
 TEST_F(ClubDocumentsTest, PreviewsUseTheirTemplates) {

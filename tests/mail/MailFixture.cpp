@@ -41,7 +41,6 @@ void MailTest::storeSettings(const QVariantMap& changes) {
                        {"From", "festleitung@example.org"},
                        {"FromName", "Festleitung Gaufest"},
                        {"Anrede", "Servus"},
-                       {"Subject", "Unterlagen"},
                        {"Signatur", "Mit Plattlergruß\r\nDie Festleitung"},
                        {"Priority", 2}};
     Table& params = dm().tbl_MailParams;

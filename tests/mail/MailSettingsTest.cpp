@@ -9,10 +9,12 @@
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -131,7 +133,7 @@ TEST_F(MailSettingsTest, ClosingWhileEditingAsks) {
     Dialogs::setNextAnswer(QMessageBox::Cancel);
     frm.close();
     EXPECT_TRUE(frm.isVisible());
-    EXPECT_EQ(Dialogs::texts().last(), QStringLiteral("Änderungen speichen?"));
+    EXPECT_EQ(Dialogs::texts().last(), QStringLiteral("Änderungen speichern?"));
 
     Dialogs::setNextAnswer(QMessageBox::No);
     frm.close();
@@ -144,6 +146,20 @@ TEST_F(MailSettingsTest, ClosingWhileEditingAsks) {
     m_frm->close();
     EXPECT_FALSE(m_frm->isVisible());
     EXPECT_EQ(stored("Priority").toInt(), 4);
+}
+
+TEST_F(MailSettingsTest, CtrlSSavesAndTheSaveHintNamesTheKeys) {
+    storeSettings();
+    Tfrm_SD_BelegEMail& frm = open();
+    child<QToolButton>("sbtn_Edit")->click();
+    type("edt_Host", QStringLiteral("mail.example.org"));
+    frm.activateWindow();  // shortcuts need the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    QTest::keyClick(&frm, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return stored("Host").toString() == "mail.example.org"; }));
+    EXPECT_FALSE(child<QWidget>("pnl_Einstellungen")->isEnabled());
+    EXPECT_EQ(child<QToolButton>("sbtn_Save")->toolTip(),
+              QStringLiteral("Änderungen speichern (F11 oder Strg+S)"));
 }
 
 TEST_F(MailSettingsTest, LongProtectedPasswordIsKeptWhole) {
@@ -161,7 +177,8 @@ class MailVersendenTest : public MailTest {};
 
 TEST_F(MailVersendenTest, LogsOnlyWhatTheServerAccepted) {
     storeSettings(
-        {{"AuthType", 1},
+        {{"Subject", "Unterlagen"},
+         {"AuthType", 1},
          {"User", SmtpServer::kUser},
          {"Password", PasswordProtection::forUser().protect(QString::fromUtf8(SmtpServer::kPassword))},
          {"Host", "localhost"},
@@ -219,6 +236,26 @@ TEST_F(MailVersendenTest, LogWindowListsTheMailsOldestFirst) {
     EXPECT_EQ(window.grd_Mails->displayText(0, QStringLiteral("An")), QStringLiteral("a@example.org"));
     EXPECT_EQ(window.grd_Mails->displayText(1, QStringLiteral("An")), QStringLiteral("b@example.org"));
     EXPECT_EQ(window.grd_Mails->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(MailVersendenTest, LogWindowShowsTheWholeTimeOfSendingBesideLongTexts) {
+    Table& log = dm().tbl_MailSent;
+    log.insert();
+    log.setValue(QStringLiteral("Gesendet"), QDateTime(QDate(2026, 5, 17), QTime(10, 0, 0)));
+    log.setValue(QStringLiteral("An"), QStringLiteral("vorstand@trachtenverein-edelweiss-farchant.de"));
+    log.setValue(QStringLiteral("Betreff"), QString(50, QLatin1Char('B')));
+    log.setValue(QStringLiteral("Text"), QString(100, QLatin1Char('T')));
+    log.setValue(QStringLiteral("Datei"), QString(50, QLatin1Char('D')));
+    log.post();
+    Tfrm_MailsSent window(dm());
+    window.show();
+    const QString shown = window.grd_Mails->displayText(0, QStringLiteral("Gesendet"));
+    EXPECT_EQ(shown, QStringLiteral("17.05.2026 10:00:00"));
+    // The text and the cell's margins on either side.
+    EXPECT_GE(window.grd_Mails->columnWidth(0), window.grd_Mails->fontMetrics().horizontalAdvance(shown) + 6);
+    if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+        window.grab().save(QDir(keep).filePath(QStringLiteral("mails-sent.png")));
+    window.hide();
 }
 
 }  // namespace

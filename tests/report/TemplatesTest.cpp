@@ -309,6 +309,7 @@ TEST_F(TemplatesTest, ResultListsSayWhenTheyAreNotFinal) {
     MarkRows(dm()).storeMark(mark, value);
     dm().procAuswertung(event.groupId);
     MarkRows(dm()).storeMark(mark, value + 0.5);
+    MarkRows(dm()).storeMark(mark + 1, 4.2);  // two corrections
     dm().procAuswertung(event.groupId);
     const QStringList corrected =
         pageTexts(run(engine, QStringLiteral("ErgebnisGruppe.fr3"), group).pages.front());
@@ -331,6 +332,8 @@ TEST_F(TemplatesTest, ResultListsSayWhenTheyAreNotFinal) {
     }
     EXPECT_TRUE(journal.contains(QLocale(QLocale::German).toString(value, 'f', 1)));
     EXPECT_TRUE(journal.contains(QLocale(QLocale::German).toString(value + 0.5, 'f', 1)));
+    EXPECT_TRUE(journal.contains(QStringLiteral("4,2")));
+    EXPECT_GE(journal.count(QStringLiteral("Wertung")), 3) << "the column title and two corrections";
 
     // A group without marks is not scored yet: no list of empty places.
     CompetitionBuilder build(dm().Db);

@@ -95,6 +95,18 @@ TEST_F(JudgesListTest, OpensOnTheCurrentGroupWithAllTheEventsJudges) {
                                      QString::number(judges[2]), QString::number(judges[3])}));
 }
 
+TEST_F(JudgesListTest, TicksStayWhenTheWindowIsMinimisedAndRestored) {
+    auto frm = open(groups[0]);
+    tick(frm->cb_Gruppen, {0, 3});
+    tick(frm->cb_Richter, {2});
+    frm->showMinimized();
+    frm->showNormal();
+    frm->hide();  // a window manager may unmap a minimised window
+    frm->show();
+    EXPECT_EQ(ticked(frm->cb_Gruppen), (QList<int>{0, 3}));
+    EXPECT_EQ(ticked(frm->cb_Richter), QList<int>{2});
+}
+
 TEST_F(JudgesListTest, MenusTickAllOrNoneAndNoGroupPrintsNothing) {
     auto frm = open(groups[0]);
     frm->cb_Gruppen->actions()[0]->trigger();

@@ -36,6 +36,7 @@ TEST_F(SettingsTest, ListsTheMonitorsAndMovesTheScoreboardToTheChosenOne) {
     start();
     Tfrm_TurnierDisplaySettings& window = openBoth();
     ASSERT_TRUE(dm().bMonitorCreated);
+    EXPECT_EQ(window.windowTitle(), "Anzeigetafel");
     QStringList entries;
     for (QRadioButton* entry : window.rg_Monitore->findChildren<QRadioButton*>()) entries << entry->text();
     EXPECT_EQ(entries, QStringList({"Monitor 1: 1024x768", "Monitor 2: 1920x1080"}));

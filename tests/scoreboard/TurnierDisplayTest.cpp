@@ -7,6 +7,7 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -140,6 +141,27 @@ TEST_F(ScoreboardTest, NoticeNamesTheStartNumbersWithdrawnBetweenCurrentAndNext)
     display().NextPart();
     display().PrevPart();
     EXPECT_EQ(board(), "3 Maier3 Anna | 7 Maier7 Anna | 4,5,6 abgesagt");
+}
+
+TEST_F(ScoreboardTest, GroupPanelLinesAreCentredOnEachOtherAndClearOfTheTopEdge) {
+    writeFile("kw.ini", "[Monitor]\nDisplayIndex=1\n");  // the 16:9 projector
+    const int group = build().group(event, "Buben", "2014 - 2016");
+    for (int nr : {1, 2}) build().dancer(group, nr, QStringLiteral("Huber%1").arg(nr), "Sepp", club);
+    start();
+    showGroup(group);
+    const QWidget* panel = display().pnl_Gruppe;
+    ASSERT_EQ(panel->width(), 1920);
+    for (const char* name :
+         {"dbt_Jahrgang", "dbt_Gruppe", "DBText4", "DBText5", "DBText3", "DBText6", "DBText1"}) {
+        const QLabel* line = text(name);
+        EXPECT_GE(line->y(), 8) << name;
+        EXPECT_LE(std::abs(2 * line->x() + line->width() - panel->width()), 1) << name;
+    }
+    // The age class does not crowd the group's name beneath it.
+    EXPECT_GE(text("dbt_Gruppe")->y() - text("dbt_Jahrgang")->y(),
+              text("dbt_Jahrgang")->fontMetrics().ascent());
+    if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty())
+        display().grab().save(QDir(keep).filePath(QStringLiteral("scoreboard-group-16x9.png")));
 }
 
 TEST_F(ScoreboardTest, StepsStopAtBothEndsOfTheStartOrder) {

@@ -32,6 +32,10 @@ TEST(ScriptRunnerTranslate, EngineFormsBecomeSqlite) {
         {"CREATE TABLE tmp (a Integer,\nb Integer)", "CREATE TABLE \"tmp\" (\"a\" INTEGER, \"b\" INTEGER)"},
         {"alter table Veranstaltung add column Untertitel char(50)",
          "ALTER TABLE \"Veranstaltung\" ADD COLUMN \"Untertitel\" CHAR(50)"},
+        {"alter table Veranstaltung add column MarkMax double default 10",
+         "ALTER TABLE \"Veranstaltung\" ADD COLUMN \"MarkMax\" DOUBLE DEFAULT 10"},
+        {"CREATE TABLE T (a Double default -0.5, b Char( 5 ) default 1)",
+         "CREATE TABLE \"T\" (\"a\" DOUBLE DEFAULT -0.5, \"b\" CHAR(5) DEFAULT 1)"},
         {"EXECUTE PROCEDURE sp_CreateIndex90('Person','Person.adi','ID','id','',2051,512,'')",
          "CREATE UNIQUE INDEX \"Person_ID\" ON \"Person\" (\"id\")"},
         {"EXECUTE PROCEDURE "

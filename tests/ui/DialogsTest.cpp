@@ -1,6 +1,8 @@
+#include "ModalAnswer.h"
 #include "ui/Dialogs.h"
 
 #include <gtest/gtest.h>
+#include <QTest>
 
 namespace {
 
@@ -46,6 +48,25 @@ TEST_F(DialogsTest, WithoutAnAnswerTheBoxIsCancelled) {
     EXPECT_EQ(value, QStringLiteral("bleibt"));
     EXPECT_TRUE(Dialogs::openFileName(nullptr, "e", {}, {}).isEmpty());
     EXPECT_FALSE(Dialogs::colour(nullptr, Qt::red).isValid());
+}
+
+TEST_F(DialogsTest, EnterChoosesTheDefaultButtonWhichTheScriptRecords) {
+    Dialogs::setNextAnswer(QMessageBox::Yes);
+    Dialogs::confirmation(nullptr, "Trotzdem?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    Dialogs::confirmation(nullptr, "Sicher?");
+    EXPECT_EQ(Dialogs::records()[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(Dialogs::records()[1].defaultButton, QMessageBox::NoButton);
+
+    // The real box: Enter takes the default, not the first button.
+    Dialogs::stopScript();
+    answerNextModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(
+        Dialogs::confirmation(nullptr, "Trotzdem?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+        QMessageBox::No);
+    answerNextModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(
+        Dialogs::confirmation(nullptr, "Trotzdem?", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+        QMessageBox::Yes);
 }
 
 TEST_F(DialogsTest, FileAndColourAnswers) {

@@ -85,12 +85,16 @@ QString unquoteLiteral(const QString& text) {
     return t;
 }
 
+// A column with its type and, optionally, a number as its default ("MarkMax Double default 10").
 QString columnDefinition(const QString& definition) {
-    static const Re colRe(QStringLiteral("^(\"[^\"]+\"|\\[[^\\]]+\\]|\\w+)\\s+(.+)$"), kCi);
+    static const Re colRe(QStringLiteral("^(\"[^\"]+\"|\\[[^\\]]+\\]|\\w+)\\s+(.+?)"
+                                         "(\\s+default\\s+(-?\\d+(\\.\\d+)?))?$"),
+                          kCi);
     const auto m = colRe.match(definition.trimmed());
     if (!m.hasMatch())
         throw SqlError(QStringLiteral("Ungültige Spaltendefinition: %1").arg(definition));
-    return quoteIdent(m.captured(1)) + ' ' + sqliteType(m.captured(2));
+    const QString column = quoteIdent(m.captured(1)) + ' ' + sqliteType(m.captured(2));
+    return m.captured(4).isEmpty() ? column : column + QStringLiteral(" DEFAULT ") + m.captured(4);
 }
 
 QString createIndex(const QString& table, const QString& index, const QStringList& columns, bool unique,
