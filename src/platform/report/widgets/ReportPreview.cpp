@@ -358,13 +358,16 @@ QString ReportPreview::askFile(const QString& caption, const QString& suffix, co
 void ReportPreview::openPrepared() {
     const QString file = Dialogs::openFileName(this, QStringLiteral("Gespeicherten Bericht öffnen"),
                                                QString(), kPreparedFilter);
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        openPreparedFile(file);
+}
+
+bool ReportPreview::openPreparedFile(const QString& file) {
     try {
         m_engine.loadPrepared(file);
     } catch (const ReportError& e) {
         Dialogs::error(this, e.text());
-        return;
+        return false;
     }
     fillOutline();
     m_foundPage = 0;
@@ -373,6 +376,7 @@ void ReportPreview::openPrepared() {
     setZoom(m_view->zoom());
     m_view->showPage(0);
     updatePageLabel(0);
+    return true;
 }
 
 void ReportPreview::savePrepared() {
