@@ -1,9 +1,11 @@
 #include "platform/desktop/ProgramFolder.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/Database.h"
 #include "reports/u_ReportDesigner.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
 #include "ui/SessionEnd.h"
 #include "ui/SetAsideNotice.h"
 #include "ui/Themes.h"
@@ -24,9 +26,14 @@ int main(int argc, char* argv[]) {
     Database database;
     if (file.endsWith(QStringLiteral(".kwbericht"), Qt::CaseInsensitive)) {
         ReportRunner report(database, folder.path(), nullptr);
-        ReportPreview preview(report);
-        if (!preview.openPreparedFile(file))
+        try {
+            report.loadPrepared(file);
+        } catch (const ReportError& e) {
+            Dialogs::error(nullptr, e.text());
             return 1;
+        }
+        // Made after loading, so that it opens at the size of the report's pages.
+        ReportPreview preview(report);
         preview.show();
         return Application::exec();
     }

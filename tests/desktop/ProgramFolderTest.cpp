@@ -59,6 +59,10 @@ TEST_F(PerUserFolderTest, WritableProgramFolderKeepsEverythingBesideTheProgram) 
     EXPECT_EQ(ProgramFolder::settingsFile(folder.path(), QStringLiteral("kw.ini")),
               installed(QStringLiteral("kw.ini")));
     EXPECT_FALSE(QDir(ProgramFolder::userDataFolder()).exists());
+
+    // Writable for real: the test's own folder is; a system-wide install never is, even for root.
+    EXPECT_FALSE(ProgramFolder::resolve(installed(QString())).perUser());
+    EXPECT_TRUE(ProgramFolder::resolve(QStringLiteral("/usr/lib/kranzlwettex-fehlt")).perUser());
 }
 
 TEST_F(PerUserFolderTest, FirstStartCopiesShippedFilesAndTheDatabaseAndIniFilesGoToTheUsersFolders) {

@@ -65,7 +65,9 @@ bool copyOver(const QString& source, const QString& target) {
 }  // namespace
 
 ProgramFolder ProgramFolder::resolve(const QString& executableFolder) {
-    return resolve(executableFolder, QFileInfo(executableFolder).isWritable());
+    // Below /usr a program never writes, not even when root starts it and could.
+    const bool systemInstall = QDir(executableFolder).absolutePath().startsWith(QStringLiteral("/usr/"));
+    return resolve(executableFolder, !systemInstall && QFileInfo(executableFolder).isWritable());
 }
 
 ProgramFolder ProgramFolder::resolve(const QString& executableFolder, bool executableFolderWritable) {

@@ -10,7 +10,8 @@
 // user has not changed and sets a newer version of a changed one aside, so the user's edits stay.
 class ProgramFolder {
   public:
-    // Decided once at start from whether the executable's folder is writable.
+    // Decided once at start from whether the executable's folder is writable; a folder below /usr
+    // (a system-wide install) counts as not writable.
     static ProgramFolder resolve(const QString& executableFolder);
     static ProgramFolder resolve(const QString& executableFolder, bool executableFolderWritable);
 

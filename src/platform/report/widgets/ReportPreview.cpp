@@ -358,16 +358,13 @@ QString ReportPreview::askFile(const QString& caption, const QString& suffix, co
 void ReportPreview::openPrepared() {
     const QString file = Dialogs::openFileName(this, QStringLiteral("Gespeicherten Bericht öffnen"),
                                                QString(), kPreparedFilter);
-    if (!file.isEmpty())
-        openPreparedFile(file);
-}
-
-bool ReportPreview::openPreparedFile(const QString& file) {
+    if (file.isEmpty())
+        return;
     try {
         m_engine.loadPrepared(file);
     } catch (const ReportError& e) {
         Dialogs::error(this, e.text());
-        return false;
+        return;
     }
     fillOutline();
     m_foundPage = 0;
@@ -376,7 +373,6 @@ bool ReportPreview::openPreparedFile(const QString& file) {
     setZoom(m_view->zoom());
     m_view->showPage(0);
     updatePageLabel(0);
-    return true;
 }
 
 void ReportPreview::savePrepared() {

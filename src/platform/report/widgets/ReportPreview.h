@@ -41,8 +41,6 @@ class ReportPreview : public QDialog {
     bool printTo(QPrinter& printer);
     void pageSetup();
     void openPrepared();
-    // Shows a saved report; false, after the error box, when the file is not one.
-    bool openPreparedFile(const QString& file);
     void savePrepared();
     void exportPdf();
     // The PDF with one click: the report's name in the program folder, replaced; returns it, or
