@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -24,8 +25,16 @@ void SessionEnd::closeOnTerminate(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window = QPointer<QWidget>(window)] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(g_pipe[1], &byte, 1);
+        // A question still open is closed as its close button would; the window then closes from
+        // the main loop, once the question's own loop has returned.
+        QWidget* previous = nullptr;
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == previous || !modal->close())
+                break;
+            previous = modal;
+        }
         if (window)
-            window->close();
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
