@@ -2,6 +2,7 @@
 
 #include "MailStore.h"
 #include "platform/desktop/IniFile.h"
+#include "platform/desktop/ProgramFolder.h"
 #include "platform/sql/DatabaseBackup.h"
 #include "platform/sql/ScriptRunner.h"
 #include "platform/sql/SqlError.h"
@@ -253,7 +254,7 @@ Tdm::~Tdm() {
 }
 
 QString Tdm::kwIniPath(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("kw.ini"));
+    return ProgramFolder::settingsFile(programFolder, QStringLiteral("kw.ini"));
 }
 
 namespace {
@@ -355,7 +356,7 @@ void Tdm::DataModuleCreate() {
     if (folderSetting == QLatin1String("Lokal") && !QFileInfo::exists(path))
         createDatabase(path);
 
-    IniFile ads(QDir(m_programFolder).filePath(QStringLiteral("ads.ini")));
+    IniFile ads(ProgramFolder::settingsFile(m_programFolder, QStringLiteral("ads.ini")));
     try {
         ads.writeString(QStringLiteral("Databases"), QStringLiteral("Kranzlwett"),
                         QDir::toNativeSeparators(path) + QStringLiteral(";D"));
