@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -43,6 +44,7 @@ const QList<std::pair<QString, QString>>& Handbook::sections() {
         {QStringLiteral("frm_WertungEdit"), QStringLiteral("wettkampftag.html#wertungen-eingeben")},
         {QStringLiteral("frm_RitternGruppe"), QStringLiteral("wettkampftag.html#rittern")},
         {QStringLiteral("frm_RitternEdit"), QStringLiteral("wettkampftag.html#rittern")},
+        {QStringLiteral("frm_TurnierDisplaySettings"), QStringLiteral("wettkampftag.html#anzeigetafel")},
         {QStringLiteral("frm_RichterListendruck"), QStringLiteral("wettkampftag.html#wettkampftag")},
         {QStringLiteral("frm_Diagramm"), QStringLiteral("nach-dem-tag.html#listen")},
         {QStringLiteral("frm_SD_BelegEMail"), QStringLiteral("nach-dem-tag.html#mailen")},
@@ -72,6 +74,11 @@ void Handbook::open(QWidget* window) {
     const QUrl page = url(window ? window->objectName() : QString());
     if (!QDesktopServices::openUrl(page))
         showInProgram(page, window);
+}
+
+void Handbook::addKey(QWidget* window) {
+    QObject::connect(new QShortcut(QKeySequence::HelpContents, window), &QShortcut::activated, window,
+                     [window] { open(window); });
 }
 
 QWidget* Handbook::showInProgram(const QUrl& url, QWidget* parent) {

@@ -22,6 +22,8 @@ class Handbook {
     // Opens the window's section in the desktop's browser; where none opens it, in a window of the
     // program.
     static void open(QWidget* window);
+    // F1 for a window that is not derived from the base window.
+    static void addKey(QWidget* window);
     // The window of the program that shows the page; it closes itself.
     static QWidget* showInProgram(const QUrl& url, QWidget* parent);
 };

@@ -1,7 +1,13 @@
 #include "ProgramFolderFixture.h"
+#include "app/u_Main.h"
 #include "data/u_dm.h"
 #include "scoring/DemoEvent.h"
 #include "scoring/GroupStatus.h"
+#include "ui/Dialogs.h"
+
+#include <QMenu>
+#include <QStandardPaths>
+#include <QToolButton>
 
 namespace {
 
@@ -57,6 +63,24 @@ TEST_F(DemoEventTest, ASecondOneReusesTheClubsDancersAndJudges) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Richter")), 5);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Person")), persons);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Veranstaltung")), 2);
+}
+
+TEST_F(DemoEventTest, TheBackupMenuCreatesItAndTheEventListShowsItSelected) {
+    QStandardPaths::setTestModeEnabled(true);
+    Dialogs::startScript();
+    Tfrm_Main frm(dm());
+    frm.show();
+    QAction* item = frm.findChild<QToolButton*>(QStringLiteral("sbtn_Backup"))
+                        ->menu()
+                        ->findChild<QAction*>(QStringLiteral("act_DemoEvent"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Beispielveranstaltung anlegen"));
+    item->trigger();
+    EXPECT_TRUE(Dialogs::texts().isEmpty()) << Dialogs::texts().join('|').toStdString();
+    EXPECT_EQ(dm().tbl_Veranstaltung.value(QStringLiteral("Bezeichnung")).toString().trimmed(),
+              QStringLiteral("Beispielveranstaltung"));
+    frm.hide();
+    Dialogs::stopScript();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ProgramFolderFixture.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
+#include "scoreboard/u_TurnierDisplaySettings.h"
 #include "shots/HandbookShots.h"
 #include "ui/Dialogs.h"
 #include "ui/Handbook.h"
@@ -225,6 +226,19 @@ TEST_F(HandbookKeys, TheMainWindowsButtonAndF1OpenItsSection) {
     EXPECT_EQ(sectionOf(desktop.opened[0]), QStringLiteral("index.html#hauptfenster"));
     EXPECT_EQ(desktop.opened[1], desktop.opened[0]);
     frm.hide();
+}
+
+TEST_F(HandbookKeys, TheScoreboardSettingsWindowHasF1Too) {
+    UrlRecorder desktop;
+    startDataModule();
+    Tfrm_TurnierDisplaySettings settings(dm());
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    QTest::keyClick(&settings, Qt::Key_F1);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(sectionOf(desktop.opened[0]), QStringLiteral("wettkampftag.html#anzeigetafel"));
+    settings.hide();
 }
 
 TEST_F(HandbookKeys, WithoutABrowserAWindowOfTheProgramShowsTheSection) {
