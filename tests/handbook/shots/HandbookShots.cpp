@@ -39,9 +39,10 @@ bool copyFolder(const QDir& from, const QDir& to) {
     return true;
 }
 
+// The window of that object name, or of that class for the report preview, which has no name.
 QWidget* visibleWindow(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
+        if ((w->objectName() == name || w->inherits(name.toLatin1())) && w->isVisible())
             return w;
     return nullptr;
 }
@@ -151,6 +152,8 @@ int main(int argc, char* argv[]) {
                  [&] { frm.procTieBreak(); });
     shots.window(QStringLiteral("bewertungslisten.png"), QStringLiteral("frm_RichterListendruck"),
                  [&] { frm.findChild<QAbstractButton*>(QStringLiteral("sbtn_JudgesLists"))->click(); });
+    shots.window(QStringLiteral("ergebnisliste.png"), QStringLiteral("ReportPreview"),
+                 [&] { frm.findChild<QAbstractButton*>(QStringLiteral("sbtn_GroupResult"))->click(); });
     for (const QString& text : Dialogs::texts()) err << "Meldung: " << text << Qt::endl;
     frm.hide();
     bool complete = !shots.failed();

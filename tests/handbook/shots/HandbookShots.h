@@ -13,5 +13,6 @@ inline QStringList handbookPictures() {
     return {QStringLiteral("hauptfenster.png"), QStringLiteral("veranstaltung.png"),
             QStringLiteral("teilnehmer.png"),   QStringLiteral("gruppe.png"),
             QStringLiteral("nummern.png"),      QStringLiteral("wertungen.png"),
-            QStringLiteral("rittern.png"),      QStringLiteral("bewertungslisten.png")};
+            QStringLiteral("rittern.png"),      QStringLiteral("bewertungslisten.png"),
+            QStringLiteral("ergebnisliste.png")};
 }
