@@ -15,6 +15,7 @@ packages=(
   qt6-charts-dev libcurl4-openssl-dev libssl-dev openssl python3-aiosmtpd
   libqt6opengl6-dev
   libreoffice-calc-nogui libreoffice-writer-nogui
+  librsvg2-bin desktop-file-utils appstream x11-utils
 )
 
 missing=()

@@ -661,6 +661,34 @@ TEMPLATES["Beiträge_VereinNicht"] = report(
 from Verein v where v.id = :Verein_id""")], fee_bands(False))
 
 
+# ---------------------------------------------------------------- judge analysis
+
+# The program works the figures out and puts them, with the chart's picture, in two work tables
+# just before it runs this template.
+ANALYSIS_COLS = [Col("Nr.", 10, "[A.Nr]", "AlignCenter", "ZelleFett"),
+                 Col("Preisrichter", 45, "[A.Richter]", wrap=True),
+                 Col("Verein", 45, "[A.Verein]", wrap=True),
+                 Col("Wertungen", 18, "[A.Wertungen]", "AlignRight"),
+                 Col("Mittel", 16, "[A.Mittel]", "AlignRight"),
+                 Col("Abweichung", 20, "[A.Abweichung]", "AlignRight", "ZelleFett"),
+                 Col("Gestrichen", 20, "[A.Gestrichen]", "AlignRight"),
+                 Col("Rangübereinst.", 28, "[A.Rang]", "AlignRight"),
+                 Col("Eigener Verein", 34, "[A.EigenerVerein]", "AlignRight"),
+                 Col("Andere Vereine", 34, "[A.AndereVereine]", "AlignRight")]
+
+TEMPLATES["Richteranalyse"] = report(
+    "Richteranalyse", ["Veranstaltung_id", "Gruppe_id"],
+    [("A", "select * from JudgeAnalysisRow order by Pos"), ("I", "select * from JudgeAnalysisInfo")],
+    lambda width: [
+        title_band("Richteranalyse", width, "[I.Umfang] · [I.Grundlage]"),
+        band("GroupHeader", 8, *header_row(ANALYSIS_COLS, 1), condition="1", repeatOnNewPage="true"),
+        band("MasterData", 5.6, *data_row(ANALYSIS_COLS), dataSet="A"),
+        band("ReportSummary", 90,
+             text(0, 2, width, 10, "[I.Erlaeuterung]", "Klein", wordWrap="true", canGrow="true"),
+             E("picture", left=0, top=13, width=width, height=75, field="[I.Diagramm]", fit="KeepAspect"),
+             keepTogether="true"),
+    ], landscape=True)
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for name, root in TEMPLATES.items():

@@ -7,6 +7,7 @@
 #include "mail/u_SD_BelegEMail.h"
 #include "platform/report/ReportError.h"
 #include "platform/sql/SqlError.h"
+#include "reports/JudgeAnalysisWindow.h"
 #include "u_Person.h"
 #include "u_RichterSearch.h"
 #include "u_Verein.h"
@@ -150,6 +151,7 @@ Tfrm_Veranstaltung::~Tfrm_Veranstaltung() = default;
 
 void Tfrm_Veranstaltung::setReportRunner(ReportRunner& runner) {
     m_documents = std::make_unique<ClubDocuments>(m_dm, runner, this);
+    m_runner = &runner;
 }
 
 QWidget* Tfrm_Veranstaltung::buildFields() {
@@ -276,6 +278,9 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     grid->addWidget(button("btn_Aenderungsprotokoll", "Änderungsprotokoll",
                            "Berichtigte Wertungen der Veranstaltung und die Plätze, die sie änderten"),
                     4, 0);
+    grid->addWidget(button("btn_Richteranalyse", "Richteranalyse",
+                           "Zahlen zu den Wertungen jedes Preisrichters, mit Diagramm"),
+                    5, 0);
     grid->addWidget(new QLabel(QStringLiteral("Für markierten Verein:"), area), 0, 2, 1, 2);
     grid->addWidget(button("btn_GemeldeteTeilnehmer", "Gemeldete Teilnehmer", "Gemeldete Teilnehmerliste"), 1,
                     2);
@@ -327,6 +332,13 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
                                      std::pair{"sbtn_MailBeitraege", Kind::FeeStatement},
                                      std::pair{"sbtn_MailGesamtergebnis", Kind::TotalResult}})
         wire(name, [this, kind](ClubDocuments& d) { d.procMailen(kind, chk_AlleVereine->isChecked()); });
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_Richteranalyse")), &QPushButton::clicked, this,
+            [this] {
+                if (!m_runner)
+                    return;
+                JudgeAnalysisWindow window(m_dm, *m_runner, eventId(), 0, this);
+                window.exec();
+            });
     connect(area->findChild<QPushButton*>(QStringLiteral("btn_GesendeteMails")), &QPushButton::clicked, this,
             [this] {
                 Tfrm_MailsSent window(m_dm, this);

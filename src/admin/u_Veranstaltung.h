@@ -76,4 +76,5 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     DataGrid* grd_Vereine = nullptr;
     QCheckBox* chk_AlleVereine = nullptr;
     std::unique_ptr<ClubDocuments> m_documents;
+    ReportRunner* m_runner = nullptr;
 };

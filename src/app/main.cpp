@@ -1,6 +1,8 @@
 #include "app/Program.h"
 #include "platform/desktop/ProgramFolder.h"
 #include "ui/Application.h"
+#include "ui/SessionEnd.h"
+#include "ui/SetAsideNotice.h"
 #include "ui/Themes.h"
 
 int main(int argc, char* argv[]) {
@@ -10,7 +12,10 @@ int main(int argc, char* argv[]) {
     Application::loadGermanTranslations();
     Themes::apply(QStringLiteral("Amakrits"));
 
-    Program program(ProgramFolder::resolve(Application::applicationDirPath()));
+    const ProgramFolder folder = ProgramFolder::resolve(Application::applicationDirPath());
+    Program program(folder.path());
     program.frm_Main.show();
+    SessionEnd::closeOnTerminate(&program.frm_Main);
+    showSetAsideNotice(&program.frm_Main, folder);
     return Application::exec();
 }

@@ -20,11 +20,13 @@
 #include "reports/u_RichterListendruck.h"
 #include "scoreboard/u_TurnierDisplay.h"
 #include "scoreboard/u_TurnierDisplaySettings.h"
+#include "scoring/DemoEvent.h"
 #include "scoring/GroupStatus.h"
 #include "ui/DataGrid.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/GridExport.h"
+#include "ui/Handbook.h"
 #include "ui/IconCollection.h"
 #include "ui/ImageButton.h"
 #include "ui/PanelList.h"
@@ -196,9 +198,19 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     backup->setDefaultAction(m_backups->act_Backup);
     backup->setMenu(new QMenu(backup));
     backup->menu()->addActions({m_backups->act_Backup, m_backups->act_Restore});
+    QAction* demo = backup->menu()->addAction(QStringLiteral("Beispielveranstaltung anlegen"));
+    demo->setObjectName(QStringLiteral("act_DemoEvent"));
+    connect(demo, &QAction::triggered, this, guarded(this, &Tfrm_Main::procDemoEvent));
     backup->setPopupMode(QToolButton::MenuButtonPopup);
     layout->addWidget(backup);
     layout->addStretch(1);
+    auto* handbook =
+        imageButton(bar, QStringLiteral("sbtn_Handbook"), QString(), QStringLiteral("Handbuch (F1)"), 32);
+    handbook->setText(QStringLiteral("?"));
+    handbook->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    handbook->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
+    connect(handbook, &QToolButton::clicked, this, [this] { Handbook::open(this); });
+    layout->addWidget(handbook);
     layout->addWidget(sbtn_Close);
     connect(sbtn_Back, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procBack));
     connect(sbtn_NewEvent, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procNewEvent));
@@ -486,6 +498,13 @@ void Tfrm_Main::procDeleteEvent() {
     MarkJournal::removeEvent(m_dm.Db, events.value(QStringLiteral("id")).toInt());
     events.remove();
     transaction.commit();
+}
+
+void Tfrm_Main::procDemoEvent() {
+    procBack();
+    const int id = DemoEvent(m_dm).create();
+    m_dm.tbl_Veranstaltung.refresh();
+    m_dm.tbl_Veranstaltung.locate({QStringLiteral("id")}, {id});
 }
 
 QString Tfrm_Main::failedCopyFile() {

@@ -43,6 +43,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procUpdateLockButton();
     void procDeleteEvent();
     void procCopyEvent();
+    // A small finished event to try the program with.
+    void procDemoEvent();
     void procNewEvent();
     void procEditEvent();
     void procNewGroup();

@@ -257,3 +257,24 @@ CREATE TABLE GroupResultNote (
       Gruppe_id Integer,
       Note Char( 80 )) IN DATABASE;
 EXECUTE PROCEDURE sp_CreateIndex90('GroupResultNote','GroupResultNote.adi','GRUPPE_ID','Gruppe_id','',2,512,'');
+
+// Table JudgeAnalysisRow
+CREATE TABLE JudgeAnalysisRow ( 
+      Pos Integer,
+      Nr Char( 6 ),
+      Richter Char( 62 ),
+      Verein Char( 70 ),
+      Wertungen Char( 8 ),
+      Mittel Char( 12 ),
+      Abweichung Char( 12 ),
+      Gestrichen Char( 12 ),
+      Rang Char( 20 ),
+      EigenerVerein Char( 30 ),
+      AndereVereine Char( 30 )) IN DATABASE;
+
+// Table JudgeAnalysisInfo
+CREATE TABLE JudgeAnalysisInfo ( 
+      Umfang Char( 200 ),
+      Grundlage Char( 200 ),
+      Erlaeuterung Memo,
+      Diagramm Blob) IN DATABASE;

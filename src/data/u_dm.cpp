@@ -2,6 +2,7 @@
 
 #include "MailStore.h"
 #include "platform/desktop/IniFile.h"
+#include "platform/desktop/ProgramFolder.h"
 #include "platform/sql/DatabaseBackup.h"
 #include "platform/sql/ScriptRunner.h"
 #include "platform/sql/SqlError.h"
@@ -76,6 +77,13 @@ const UpgradeStep kUpgradeSteps[] = {
      "CREATE TABLE GroupResultNote (Gruppe_id Integer,Note Char(80))"},
     {UpgradeStep::Index, "GroupResultNote", "Gruppe_id",
      "Create Index Gruppe_id on GroupResultNote (Gruppe_id)"},
+    // The judge analysis as last worked out, for the template "Richteranalyse".
+    {UpgradeStep::Table, "JudgeAnalysisRow", "JudgeAnalysisRow",
+     "CREATE TABLE JudgeAnalysisRow (Pos Integer,Nr Char(6),Richter Char(62),Verein Char(70),\n"
+     "Wertungen Char(8),Mittel Char(12),Abweichung Char(12),Gestrichen Char(12),Rang Char(20),\n"
+     "EigenerVerein Char(30),AndereVereine Char(30))"},
+    {UpgradeStep::Table, "JudgeAnalysisInfo", "JudgeAnalysisInfo",
+     "CREATE TABLE JudgeAnalysisInfo (Umfang Char(200),Grundlage Char(200),Erlaeuterung Memo,Diagramm Blob)"},
 };
 
 // The tables the creation script must have made before a new database takes its place.
@@ -246,7 +254,7 @@ Tdm::~Tdm() {
 }
 
 QString Tdm::kwIniPath(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("kw.ini"));
+    return ProgramFolder::settingsFile(programFolder, QStringLiteral("kw.ini"));
 }
 
 namespace {
@@ -348,7 +356,7 @@ void Tdm::DataModuleCreate() {
     if (folderSetting == QLatin1String("Lokal") && !QFileInfo::exists(path))
         createDatabase(path);
 
-    IniFile ads(QDir(m_programFolder).filePath(QStringLiteral("ads.ini")));
+    IniFile ads(ProgramFolder::settingsFile(m_programFolder, QStringLiteral("ads.ini")));
     try {
         ads.writeString(QStringLiteral("Databases"), QStringLiteral("Kranzlwett"),
                         QDir::toNativeSeparators(path) + QStringLiteral(";D"));

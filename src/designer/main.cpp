@@ -1,7 +1,13 @@
 #include "platform/desktop/ProgramFolder.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/widgets/ReportPreview.h"
+#include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/Database.h"
 #include "reports/u_ReportDesigner.h"
 #include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/SessionEnd.h"
+#include "ui/SetAsideNotice.h"
 #include "ui/Themes.h"
 
 int main(int argc, char* argv[]) {
@@ -11,10 +17,32 @@ int main(int argc, char* argv[]) {
     Application::loadGermanTranslations();
     Themes::apply(QStringLiteral("Amakrits"));
 
+    const ProgramFolder folder = ProgramFolder::resolve(Application::applicationDirPath());
+    // A file handed over by the desktop (a double-click): a template to edit or a saved report to view.
+    const QStringList arguments = Application::arguments();
+    const QString file = arguments.size() > 1 ? arguments.at(1) : QString();
+
     // No connection of its own: a template reaches its database through the alias it names.
     Database database;
-    Tfrm_ReportDesigner window(Tfrm_ReportDesigner::Variant::Standalone, database,
-                               ProgramFolder::resolve(Application::applicationDirPath()));
+    if (file.endsWith(QStringLiteral(".kwbericht"), Qt::CaseInsensitive)) {
+        ReportRunner report(database, folder.path(), nullptr);
+        try {
+            report.loadPrepared(file);
+        } catch (const ReportError& e) {
+            Dialogs::error(nullptr, e.text());
+            return 1;
+        }
+        // Made after loading, so that it opens at the size of the report's pages.
+        ReportPreview preview(report);
+        preview.show();
+        return Application::exec();
+    }
+
+    Tfrm_ReportDesigner window(Tfrm_ReportDesigner::Variant::Standalone, database, folder.path());
     window.show();
+    SessionEnd::closeOnTerminate(&window);
+    showSetAsideNotice(&window, folder);
+    if (!file.isEmpty())
+        window.openTemplate(file);
     return Application::exec();
 }

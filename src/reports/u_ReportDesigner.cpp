@@ -2,6 +2,7 @@
 
 #include "PreviewChoiceDialog.h"
 #include "RecentTemplates.h"
+#include "platform/desktop/ProgramFolder.h"
 #include "platform/report/ReportDesignDocument.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
@@ -666,8 +667,10 @@ QAction* Tfrm_ReportDesigner::menuAction(const QString& caption) const {
 
 void Tfrm_ReportDesigner::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
-    sgInitDir = QDir(m_programFolder).absolutePath() + QLatin1Char('/');
-    sgMandantPath = sgInitDir;
+    sgMandantPath = QDir(m_programFolder).absolutePath() + QLatin1Char('/');
+    sgInitDir =
+        QFileInfo(ProgramFolder::settingsFile(m_programFolder, QStringLiteral("ykt.Ini"))).absolutePath() +
+        QLatin1Char('/');
     procRecentInMenu();
     // The arrow keys work on the template straight away.
     m_canvas->setFocus();

@@ -1,5 +1,6 @@
 #include "u_RichterListendruck.h"
 
+#include "JudgeAnalysisWindow.h"
 #include "PrintActions.h"
 #include "data/u_dm.h"
 #include "platform/desktop/DesktopShell.h"
@@ -83,14 +84,18 @@ Tfrm_RichterListendruck::Tfrm_RichterListendruck(Tdm& dm, ReportRunner& runner, 
     cbx_Export = new QCheckBox(QStringLiteral("Pdf-Export"), bar);
     cbx_Export->setObjectName(QStringLiteral("cbx_Export"));
     QToolButton* close = imageButton(bar, "sbtn_Close", "Close", QStringLiteral("Zurück zum Hauptfenster"));
+    QToolButton* analysis =
+        imageButton(bar, "sbtn_Richteranalyse", "Chart1", QStringLiteral("Richteranalyse"));
     buttons->addWidget(print);
     buttons->addWidget(cbx_Export);
     buttons->addStretch(1);
+    buttons->addWidget(analysis);
     buttons->addWidget(close);
     root->addWidget(bar);
 
     connect(print, &QToolButton::clicked, this, &Tfrm_RichterListendruck::procPrint);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(analysis, &QToolButton::clicked, this, &Tfrm_RichterListendruck::procRichteranalyse);
     const auto groupChosen = [this] {
         const int row = cb_Gruppen->currentRow();
         if (row >= 0 && row < sli.size())
@@ -157,6 +162,13 @@ void Tfrm_RichterListendruck::procFillRichter(int a) {
     } catch (const SqlError& e) {
         Dialogs::error(this, e.text());
     }
+}
+
+void Tfrm_RichterListendruck::procRichteranalyse() {
+    const int row = cb_Gruppen->currentRow();
+    JudgeAnalysisWindow window(m_dm, m_runner, m_dm.tbl_Veranstaltung.value(QStringLiteral("id")).toInt(),
+                               row >= 0 && row < sli.size() ? sli[row].toInt() : 0, this);
+    window.exec();
 }
 
 QString Tfrm_RichterListendruck::funcReportName(int groupId) {

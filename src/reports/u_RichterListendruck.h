@@ -26,6 +26,8 @@ class Tfrm_RichterListendruck : public Tfrm_BaseForm {
     // The judges of group a, or of the open event when a < 0; none ticked.
     void procFillRichter(int a);
     void procPrint();
+    // "Richteranalyse" for the group chosen in the list, which the window can widen to the event.
+    void procRichteranalyse();
     // The single-group sheet for the event's ListenMitNamen and the group's rounds.
     QString funcReportName(int groupId);
 

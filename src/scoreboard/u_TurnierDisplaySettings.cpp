@@ -4,6 +4,7 @@
 #include "platform/desktop/IniFile.h"
 #include "u_TurnierDisplay.h"
 #include "ui/Dialogs.h"
+#include "ui/Handbook.h"
 #include "ui/IconCollection.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ Tfrm_TurnierDisplaySettings::Tfrm_TurnierDisplaySettings(Tdm& dm, QWidget* paren
     // Without a caption of its own a window manager would show the program's name.
     setWindowTitle(QStringLiteral("Anzeigetafel"));
     setWindowIcon(IconCollection::icon(QStringLiteral("Monitor")));
+    Handbook::addKey(this);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);

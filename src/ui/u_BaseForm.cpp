@@ -1,5 +1,9 @@
 #include "u_BaseForm.h"
 
+#include "Handbook.h"
+
+#include <QKeyEvent>
+
 Tfrm_BaseForm::Tfrm_BaseForm(QWidget* parent) : QDialog(parent) {}
 
 void Tfrm_BaseForm::FormCreate() {
@@ -18,4 +22,12 @@ void Tfrm_BaseForm::done(int result) {
     if (isVisible() && m_storesPlacement)
         m_placement.save(*this);
     QDialog::done(result);
+}
+
+void Tfrm_BaseForm::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::HelpContents)) {
+        Handbook::open(this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

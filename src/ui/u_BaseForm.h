@@ -18,6 +18,8 @@ class Tfrm_BaseForm : public QDialog {
     void done(int result) override;
 
   protected:
+    // F1 opens the handbook at the window's section, unless the window uses F1 itself.
+    void keyPressEvent(QKeyEvent* event) override;
     // The variant of the base window that remembers no placement.
     void setStoresPlacement(bool stores) { m_storesPlacement = stores; }
 

@@ -111,11 +111,14 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
          "OldValue,NewValue,ChangedAt,Computer,UserName,PlacesNoted"},
         {"ReplacedTieBreak", "Teilnehmer_Rittern_id,ReplacedAt"},
         {"GroupResultNote", "Gruppe_id,Note"},
+        {"JudgeAnalysisRow",
+         "Pos,Nr,Richter,Verein,Wertungen,Mittel,Abweichung,Gestrichen,Rang,EigenerVerein,AndereVereine"},
+        {"JudgeAnalysisInfo", "Umfang,Grundlage,Erlaeuterung,Diagramm"},
     };
     QStringList tables =
         queryColumn(dm.Db, QStringLiteral("select name from sqlite_master where type='table' and "
                                           "name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 18);
+    EXPECT_EQ(tables.size(), 20);
     for (const auto& t : schema)
         EXPECT_EQ(columnsOf(dm.Db, t.table).join(','), QString::fromLatin1(t.columns)) << t.table;
 

@@ -1,4 +1,5 @@
 #include "../report/EventFixture.h"
+#include "../report/ModalWatcher.h"
 #include "../report/ReportTestSupport.h"
 #include "MailFixture.h"
 #include "admin/ClubDocuments.h"
@@ -9,9 +10,11 @@
 #include "mail/u_SD_BelegEMail.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
+#include "reports/JudgeAnalysisWindow.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -109,6 +112,20 @@ class ClubDocumentsTest : public MailTest {
 TEST_F(ClubDocumentsTest, FileNamesLoseWhatAFolderCannotHold) {
     EXPECT_EQ(ClubDocuments::funcDateiname(QStringLiteral("Startliste A/B\\C:D*E?F\"G<H>I|J ÄÖ.pdf")),
               QStringLiteral("Startliste A_B_C_D_E_F_G_H_I_J ÄÖ.pdf"));
+}
+
+TEST_F(ClubDocumentsTest, JudgeAnalysisOpensOnTheWholeEvent) {
+    openEditor(smallEvent());
+    QString caption;
+    int scope = -1;
+    onNextModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        if (auto* window = qobject_cast<JudgeAnalysisWindow*>(modal))
+            scope = window->cbx_Umfang->currentData().toInt();
+    });
+    click("btn_Richteranalyse");
+    EXPECT_EQ(caption, QStringLiteral("Richteranalyse"));
+    EXPECT_EQ(scope, 0);
 }
 
 TEST_F(ClubDocumentsTest, MailingAllClubsGoesInNameOrderAndStopsWhereTheUserCancels) {

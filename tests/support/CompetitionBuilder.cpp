@@ -46,9 +46,15 @@ int CompetitionBuilder::dancer(int groupId, int nr, const QString& surname, cons
     return participant(groupId, person(surname, firstName, clubId), nr, withdrawn);
 }
 
-int CompetitionBuilder::judge(const QString& surname, const QString& firstName) {
-    return insert(QStringLiteral("insert into Richter (Nachname, Vorname) values (?, ?)"),
-                  {surname, firstName});
+int CompetitionBuilder::judge(const QString& surname, const QString& firstName, int clubId) {
+    return insert(QStringLiteral("insert into Richter (Nachname, Vorname, Verein_id) values (?, ?, ?)"),
+                  {surname, firstName, clubId > 0 ? QVariant(clubId) : QVariant()});
+}
+
+void CompetitionBuilder::eventJudge(int eventId, int judgeId, int nr) {
+    insert(QStringLiteral(
+               "insert into Veranstaltung_Richter (Veranstaltung_id, Richter_id, Nr) values (?, ?, ?)"),
+           {eventId, judgeId, nr});
 }
 
 void CompetitionBuilder::groupJudge(int groupId, int judgeId, int nr) {
@@ -60,4 +66,17 @@ int CompetitionBuilder::mark(int judgeId, int participantId, int round, double v
     return insert(QStringLiteral("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung, "
                                  "gewertet) values (?, ?, ?, ?, 0)"),
                   {judgeId, participantId, round, value});
+}
+
+int CompetitionBuilder::tieBreakEntry(int participantId, int place, int repetition) {
+    return insert(QStringLiteral(
+                      "insert into Teilnehmer_Rittern (Teilnehmer_id, Platz, Wiederholung) values (?, ?, ?)"),
+                  {participantId, place, repetition});
+}
+
+int CompetitionBuilder::tieBreakMark(int judgeId, int entryId, int round, double value) {
+    return insert(
+        QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id, Richter_id, Durchgang, Wertung, "
+                       "gewertet) values (?, ?, ?, ?, 0)"),
+        {entryId, judgeId, round, value});
 }

@@ -23,10 +23,16 @@ class CompetitionBuilder {
     // A person of the club entered into the group with that start number.
     int dancer(int groupId, int nr, const QString& surname, const QString& firstName, int clubId,
                bool withdrawn = false);
-    int judge(const QString& surname, const QString& firstName);
+    // A judge of the club, or without a club for 0.
+    int judge(const QString& surname, const QString& firstName, int clubId = 0);
+    // The judge serves at the event as its judge number `nr`.
+    void eventJudge(int eventId, int judgeId, int nr);
     // The judge judges the group as its judge number `nr`.
     void groupJudge(int groupId, int judgeId, int nr);
     int mark(int judgeId, int participantId, int round, double value);
+    // A tie-break entry of the participant for the place, and a judge's mark for it.
+    int tieBreakEntry(int participantId, int place, int repetition);
+    int tieBreakMark(int judgeId, int entryId, int round, double value);
 
   private:
     int insert(const QString& sql, const QVariantList& values);

@@ -5,6 +5,7 @@
 #include "ReportModel.h"
 #include "ReportXml.h"
 #include "platform/desktop/IniFile.h"
+#include "platform/desktop/ProgramFolder.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/SqlError.h"
 
@@ -102,7 +103,7 @@ bool ReportEngine::prepareReport(bool clearLastReport) {
 // The alias names the database in ads.ini ("path;D"); when that is the program's own file the
 // program's connection serves, since a second one on the same file is refused.
 Database& ReportEngine::databaseFor(const ReportTemplate& report) {
-    const IniFile ads(QDir(m_programFolder).filePath(QStringLiteral("ads.ini")));
+    const IniFile ads(ProgramFolder::settingsFile(m_programFolder, QStringLiteral("ads.ini")));
     QString path = ads.readString(QStringLiteral("Databases"), report.connection(), QString());
     path = QDir::fromNativeSeparators(path.section(QLatin1Char(';'), 0, 0).trimmed());
     if (path.isEmpty() && m_database.isOpen())
