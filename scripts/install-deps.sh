@@ -14,6 +14,7 @@ packages=(
   libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 fonts-lato unzip
   qt6-charts-dev libcurl4-openssl-dev libssl-dev openssl python3-aiosmtpd
   libqt6opengl6-dev
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium python3-html5lib
 )
 
 missing=()
