@@ -1,6 +1,7 @@
 #include "u_Main.h"
 
 #include "BackupActions.h"
+#include "LiveResultsWindow.h"
 #include "admin/u_Gruppe.h"
 #include "admin/u_Nummern.h"
 #include "admin/u_Person.h"
@@ -10,6 +11,7 @@
 #include "data/u_dm.h"
 #include "entry/u_RitternGruppe.h"
 #include "entry/u_WertungGruppe.h"
+#include "live/LiveResults.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
@@ -198,6 +200,10 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     backup->menu()->addActions({m_backups->act_Backup, m_backups->act_Restore});
     backup->setPopupMode(QToolButton::MenuButtonPopup);
     layout->addWidget(backup);
+    auto* live = imageButton(bar, QStringLiteral("sbtn_Live"), QStringLiteral("Live"),
+                             QStringLiteral("Live-Ergebnisse"), 32);
+    connect(live, &QToolButton::clicked, this, &Tfrm_Main::procLiveResults);
+    layout->addWidget(live);
     layout->addStretch(1);
     layout->addWidget(sbtn_Close);
     connect(sbtn_Back, &QToolButton::clicked, this, guarded(this, &Tfrm_Main::procBack));
@@ -1023,6 +1029,21 @@ void Tfrm_Main::procGruppe() {
     display.procShowGroupTexts();
     display.ShowPanelGruppe();
     display.procCenterControls();
+}
+
+LiveResults& Tfrm_Main::liveResults() {
+    if (!m_liveResults)
+        m_liveResults = std::make_unique<LiveResults>(m_dm);
+    return *m_liveResults;
+}
+
+void Tfrm_Main::procLiveResults() {
+    if (auto* open = findChild<LiveResultsWindow*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    (new LiveResultsWindow(m_dm, liveResults(), this))->show();
 }
 
 void Tfrm_Main::procScoreboardButton() {
