@@ -6,6 +6,7 @@
 #include "platform/sql/SqlError.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
@@ -48,6 +49,8 @@ class GuardedTcpServer : public QTcpServer {
         ++m_open;
         connect(socket, &QObject::destroyed, this, [this] { --m_open; });
         socket->setReadBufferSize(LiveServer::kMaxRequestBytes);
+        // An answer goes out in several writes; waiting to join them would cost a phone 40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* deadline = new QTimer(socket);
         deadline->setObjectName(QLatin1String(kDeadline));
         deadline->setSingleShot(true);
@@ -88,7 +91,7 @@ class PageServer : public QAbstractHttpServer {
                 respond(responder, "text/plain; charset=utf-8", liveStand(m_db, state));
                 return true;
             }
-            if (const auto page = m_pages.page(name, state)) {
+            if (const auto page = cachedPage(name, state)) {
                 respond(responder, page->contentType, page->body);
                 return true;
             }
@@ -104,6 +107,18 @@ class PageServer : public QAbstractHttpServer {
     }
 
   private:
+    // A page is made once for each state: after an evaluation every phone asks for the same page
+    // again. Only names that are pages are kept, so the cache is as small as the event.
+    std::optional<LivePages::Page> cachedPage(const QString& name, const LiveSnapshot& state) {
+        const QByteArray stand = liveStand(m_db, state);
+        if (const auto it = m_cache.constFind(name); it != m_cache.cend() && it->first == stand)
+            return it->second;
+        auto page = m_pages.page(name, state);
+        if (page)
+            m_cache.insert(name, {stand, *page});
+        return page;
+    }
+
     static void respond(QHttpServerResponder& responder, const QByteArray& type, const QByteArray& body,
                         QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok) {
         responder.write(body,
@@ -117,6 +132,7 @@ class PageServer : public QAbstractHttpServer {
     const LivePages& m_pages;
     const LiveState& m_state;
     Database& m_db;
+    QHash<QString, std::pair<QByteArray, LivePages::Page>> m_cache;
 };
 
 }  // namespace
