@@ -4,6 +4,7 @@
 #include "live/LiveResults.h"
 #include "live/QrCode.h"
 #include "live/QrSheet.h"
+#include "scoreboard/u_TurnierDisplay.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -40,7 +41,11 @@ LiveResultsWindow::LiveResultsWindow(Tdm& dm, LiveResults& live, QWidget* parent
                     QStringLiteral("%1 – %2").arg(network.humanReadableName(), entry.ip().toString()),
                     entry.ip().toString());
 
+    cbx_Anzeigetafel = new QCheckBox(QStringLiteral("QR-Code auf der Anzeigetafel zeigen"), this);
+    cbx_Anzeigetafel->setObjectName(QStringLiteral("cbx_Anzeigetafel"));
+
     const LiveResults::Settings& settings = live.settings();
+    cbx_Anzeigetafel->setChecked(settings.onScoreboard);
     cbx_Aktiv->setChecked(settings.enabled);
     edt_Port->setValue(settings.port);
     cbx_Netzwerk->setCurrentIndex(std::max(0, cbx_Netzwerk->findData(settings.address)));
@@ -70,6 +75,7 @@ LiveResultsWindow::LiveResultsWindow(Tdm& dm, LiveResults& live, QWidget* parent
     form->addRow(cbx_Aktiv);
     form->addRow(QStringLiteral("Port:"), edt_Port);
     form->addRow(QStringLiteral("Netzwerk:"), cbx_Netzwerk);
+    form->addRow(cbx_Anzeigetafel);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btn_Drucken);
     buttons->addWidget(save);
@@ -109,11 +115,14 @@ void LiveResultsWindow::procApply() {
     settings.enabled = cbx_Aktiv->isChecked();
     settings.port = edt_Port->value();
     settings.address = cbx_Netzwerk->currentData().toString();
+    settings.onScoreboard = cbx_Anzeigetafel->isChecked();
     try {
         m_live.apply(settings);
     } catch (const std::runtime_error& e) {
         Dialogs::error(this, QString::fromStdString(e.what()));
     }
+    if (Tfrm_TurnierDisplay* display = Tfrm_TurnierDisplay::find())
+        display->showQrCode(m_live.scoreboardQrCode());
     showAddress();
 }
 

@@ -29,6 +29,7 @@ class LiveResultsWindow : public Tfrm_BaseForm {
     QCheckBox* cbx_Aktiv = nullptr;
     QSpinBox* edt_Port = nullptr;
     QComboBox* cbx_Netzwerk = nullptr;
+    QCheckBox* cbx_Anzeigetafel = nullptr;
     QLabel* lbl_Adresse = nullptr;
     QLabel* img_QrCode = nullptr;
     QPushButton* btn_Drucken = nullptr;

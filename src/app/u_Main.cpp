@@ -996,6 +996,8 @@ Tfrm_TurnierDisplay& Tfrm_Main::procTurnierDisplayShow() {
                 &Tfrm_Main::procTurnierDisplaySettingsShow);
         // Made for the hall: a new scoreboard goes straight to its monitor.
         display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
+        if (m_liveResults)
+            display->showQrCode(m_liveResults->scoreboardQrCode());
     }
     display->raise();
     return *display;

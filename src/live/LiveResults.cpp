@@ -2,6 +2,7 @@
 
 #include "LivePages.h"
 #include "LivePublisher.h"
+#include "QrCode.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
@@ -22,6 +23,7 @@ LiveResults::LiveResults(Tdm& dm) : m_dm(dm) {
     m_settings.enabled = ini.readInteger(kSection, QStringLiteral("Aktiv"), 0) != 0;
     m_settings.port = ini.readInteger(kSection, QStringLiteral("Port"), 8080);
     m_settings.address = ini.readString(kSection, QStringLiteral("Adresse"), QString());
+    m_settings.onScoreboard = ini.readInteger(kSection, QStringLiteral("QRCodeAnzeigetafel"), 0) != 0;
     if (m_settings.enabled) {
         try {
             start();
@@ -39,6 +41,7 @@ void LiveResults::apply(const Settings& settings) {
     ini.writeInteger(kSection, QStringLiteral("Aktiv"), settings.enabled ? 1 : 0);
     ini.writeInteger(kSection, QStringLiteral("Port"), settings.port);
     ini.writeString(kSection, QStringLiteral("Adresse"), settings.address);
+    ini.writeInteger(kSection, QStringLiteral("QRCodeAnzeigetafel"), settings.onScoreboard ? 1 : 0);
     m_server.stop();
     m_publisher.reset();
     if (settings.enabled)
@@ -77,6 +80,10 @@ QString LiveResults::url() const {
     return QStringLiteral("http://%1:%2/")
         .arg(offeredAddress(m_settings.address).toString())
         .arg(m_server.port());
+}
+
+QImage LiveResults::scoreboardQrCode() const {
+    return m_settings.onScoreboard && isRunning() ? qrCode(url()) : QImage();
 }
 
 void LiveResults::savePages(const QString& folder) const {

@@ -4,6 +4,7 @@
 #include "LiveState.h"
 
 #include <QHostAddress>
+#include <QImage>
 #include <QString>
 #include <memory>
 
@@ -18,7 +19,8 @@ class LiveResults {
     struct Settings {
         bool enabled = false;
         int port = 8080;
-        QString address;  // empty: every network
+        QString address;            // empty: every network
+        bool onScoreboard = false;  // the QR code in a corner of the scoreboard's start panel
     };
 
     explicit LiveResults(Tdm& dm);
@@ -34,6 +36,8 @@ class LiveResults {
     // Writes the pages of the event into the folder, linked to each other by relative names.
     // Throws std::runtime_error with the German text.
     void savePages(const QString& folder) const;
+    // The QR code for the scoreboard's start panel; null while it is not to be shown there.
+    QImage scoreboardQrCode() const;
     // Takes the main window's event and the scoreboard's state at once.
     void publishNow();
 

@@ -4,6 +4,7 @@
 #include "live/LiveResults.h"
 #include "live/QrSheet.h"
 #include "platform/desktop/IniFile.h"
+#include "scoreboard/u_TurnierDisplay.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -133,4 +134,29 @@ TEST_F(LiveWindowTest, SavedPagesOpenFromTheFolderWithNoMissingFile) {
     Dialogs::setNextAnswer(QString());  // cancelled: nothing is said
     window.procSavePages();
     EXPECT_EQ(Dialogs::records().size(), 3);  // the two folder dialogs and the one message
+}
+
+TEST_F(LiveWindowTest, TheScoreboardShowsTheCodeInACornerWhenAsked) {
+    LiveResults live(dm());
+    Tfrm_TurnierDisplay display(dm());
+    display.resize(1280, 720);
+    display.show();
+    display.FormResize();
+    LiveResultsWindow window(dm(), live);
+    window.findChild<QCheckBox*>(QStringLiteral("cbx_Aktiv"))->setChecked(true);
+    window.findChild<QSpinBox*>(QStringLiteral("edt_Port"))->setValue(freePort());
+    window.procApply();
+    EXPECT_EQ(display.findChild<QLabel*>(QStringLiteral("img_QrCode"))->isVisibleTo(&display), false);
+
+    window.findChild<QCheckBox*>(QStringLiteral("cbx_Anzeigetafel"))->setChecked(true);
+    window.procApply();
+    const QLabel* code = display.findChild<QLabel*>(QStringLiteral("img_QrCode"));
+    ASSERT_TRUE(code->isVisibleTo(&display));
+    EXPECT_EQ(code->parentWidget(), display.pnl_Start);
+    EXPECT_EQ(code->geometry().right(), display.pnl_Start->width() - 1);
+    EXPECT_EQ(code->geometry().top(), 0);
+    EXPECT_GE(code->width(), 720 / 5 - live.scoreboardQrCode().width());
+    EXPECT_EQ(IniFile(dm().kwIniPath())
+                  .readInteger(QStringLiteral("Live-Ergebnisse"), QStringLiteral("QRCodeAnzeigetafel"), 0),
+              1);
 }
