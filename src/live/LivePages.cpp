@@ -213,12 +213,12 @@ QString LivePages::eventPage(const LiveSnapshot& state) const {
     QString items;
     while (groups.step()) {
         const int id = groups.value(0).toInt();
-        const QString state_ = groupState(id == state.groupId, groups.value(3), int(groups.int64(4)));
+        const QString stateText = groupState(id == state.groupId, groups.value(3), int(groups.int64(4)));
         QString name = esc(groups.value(1));
         if (!groups.value(2).isNull())
             name += QStringLiteral("<span class=\"verein\">%1</span>").arg(esc(groups.value(2)));
         items += QStringLiteral("<li><a href=\"%1\">%2</a><span class=\"zustand %3\">%4</span></li>\n")
-                     .arg(groupFile(id), name, stateClass(state_), esc(state_));
+                     .arg(groupFile(id), name, stateClass(stateText), esc(stateText));
     }
     if (!items.isEmpty())
         html += QStringLiteral("<h2>Gruppen</h2>\n<ul class=\"gruppen\">\n%1</ul>\n").arg(items);

@@ -163,6 +163,7 @@ void LiveServer::start(const QString& databasePath, const QHostAddress& address,
         m_context,
         [&] {
             auto worker = std::make_unique<Worker>(m_state);
+            // TODO: with several seats on the server engine, open a read-only connection to that engine here.
             try {
                 worker->db.openReadOnly(databasePath);
             } catch (const SqlError& e) {

@@ -38,11 +38,13 @@ TEST_F(LiveFixture, GroupPageShowsPlacesOnceEvaluatedAndNothingThePrintedListsLe
         EXPECT_FALSE(group.contains(QString::fromUtf8(hidden))) << hidden;
 
     const QString medals = QString::fromUtf8(get(QStringLiteral("/medaillenspiegel.html")).body);
-    EXPECT_TRUE(
-        medals.contains(QStringLiteral("<td class=\"m\">1.</td><td>D&#x27;Falkenstoana Inzell</td><td "
-                                       "class=\"m\">1</td><td class=\"m\">0</td><td class=\"m\">1</td><td "
-                                       "class=\"m\">2</td><td class=\"m\">4</td>")) ||
-        medals.contains(QStringLiteral("<td>D'Falkenstoana Inzell</td>")))
+    // Two places of three for the guests: a first and a third, 4 points; a second for the hosts.
+    EXPECT_TRUE(medals.contains(QStringLiteral(
+        "<tr><td class=\"m\">1.</td><td>D'Falkenstoana Inzell</td><td class=\"m\">1</td><td "
+        "class=\"m\">0</td>"
+        "<td class=\"m\">1</td><td class=\"m\">2</td><td class=\"m\">4</td></tr>\n<tr><td class=\"m\">2.</td>"
+        "<td>GTEV Ruhpolding</td><td class=\"m\">0</td><td class=\"m\">1</td><td class=\"m\">0</td><td "
+        "class=\"m\">1</td><td class=\"m\">2</td></tr>")))
         << medals.toStdString();
     EXPECT_TRUE(QString::fromUtf8(get(QStringLiteral("/gesamtergebnis.html")).body)
                     .contains(QStringLiteral("Toni Maier")));
