@@ -16,6 +16,7 @@ packages=(
   libqt6opengl6-dev
   libreoffice-calc-nogui libreoffice-writer-nogui
   librsvg2-bin desktop-file-utils appstream x11-utils
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium python3-html5lib
 )
 
 missing=()

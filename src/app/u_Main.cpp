@@ -1,6 +1,7 @@
 #include "u_Main.h"
 
 #include "BackupActions.h"
+#include "LiveResultsWindow.h"
 #include "admin/u_Gruppe.h"
 #include "admin/u_Nummern.h"
 #include "admin/u_Person.h"
@@ -10,6 +11,7 @@
 #include "data/u_dm.h"
 #include "entry/u_RitternGruppe.h"
 #include "entry/u_WertungGruppe.h"
+#include "live/LiveResults.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
@@ -203,6 +205,10 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     connect(demo, &QAction::triggered, this, guarded(this, &Tfrm_Main::procDemoEvent));
     backup->setPopupMode(QToolButton::MenuButtonPopup);
     layout->addWidget(backup);
+    auto* live = imageButton(bar, QStringLiteral("sbtn_Live"), QStringLiteral("Live"),
+                             QStringLiteral("Live-Ergebnisse"), 32);
+    connect(live, &QToolButton::clicked, this, &Tfrm_Main::procLiveResults);
+    layout->addWidget(live);
     layout->addStretch(1);
     auto* handbook =
         imageButton(bar, QStringLiteral("sbtn_Handbook"), QString(), QStringLiteral("Handbuch (F1)"), 32);
@@ -1012,6 +1018,8 @@ Tfrm_TurnierDisplay& Tfrm_Main::procTurnierDisplayShow() {
                 &Tfrm_Main::procTurnierDisplaySettingsShow);
         // Made for the hall: a new scoreboard goes straight to its monitor.
         display->placeOnMonitor(Tfrm_TurnierDisplay::storedMonitor(m_dm));
+        if (m_liveResults)
+            display->showQrCode(m_liveResults->scoreboardQrCode());
     }
     display->raise();
     return *display;
@@ -1045,6 +1053,21 @@ void Tfrm_Main::procGruppe() {
     display.procShowGroupTexts();
     display.ShowPanelGruppe();
     display.procCenterControls();
+}
+
+LiveResults& Tfrm_Main::liveResults() {
+    if (!m_liveResults)
+        m_liveResults = std::make_unique<LiveResults>(m_dm);
+    return *m_liveResults;
+}
+
+void Tfrm_Main::procLiveResults() {
+    if (auto* open = findChild<LiveResultsWindow*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    (new LiveResultsWindow(m_dm, liveResults(), this))->show();
 }
 
 void Tfrm_Main::procScoreboardButton() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class BackupActions;
+class LiveResults;
 class DataGrid;
 class PrintActions;
 class ReportRunner;
@@ -25,6 +26,9 @@ class Tfrm_ReportDesigner;
 class Tfrm_Main : public Tfrm_BaseForm {
     Q_OBJECT
   public:
+    // The live results, made on first use; they outlive their settings window.
+    LiveResults& liveResults();
+    void procLiveResults();
     explicit Tfrm_Main(Tdm& dm, QWidget* parent = nullptr);
     ~Tfrm_Main() override;
 
@@ -140,4 +144,5 @@ class Tfrm_Main : public Tfrm_BaseForm {
     std::unique_ptr<PrintActions> m_printActions;
     std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
     BackupActions* m_backups = nullptr;
+    std::unique_ptr<LiveResults> m_liveResults;
 };

@@ -316,6 +316,7 @@ void Tfrm_TurnierDisplay::FormShow() {
 
 void Tfrm_TurnierDisplay::FormResize() {
     for (QWidget* panel : {pnl_Start, pnl_Gruppe}) panel->setGeometry(rect());
+    placeQrCode();
     const QSize button = sbtn_Close->sizeHint();
     sbtn_Close->setGeometry(QRect(QPoint(width() - button.width(), height() - button.height()), button));
     sbtn_Monitor->setGeometry(sbtn_Close->geometry().translated(-button.width(), 0));
@@ -356,6 +357,27 @@ void Tfrm_TurnierDisplay::moveButtonsTo(QWidget* panel) {
         widget->setVisible(visible);
         widget->raise();
     }
+}
+
+void Tfrm_TurnierDisplay::showQrCode(const QImage& code) {
+    m_qrCode = code;
+    if (!img_QrCode) {
+        img_QrCode = new QLabel(pnl_Start);
+        img_QrCode->setObjectName(QStringLiteral("img_QrCode"));
+    }
+    img_QrCode->setVisible(!code.isNull());
+    placeQrCode();
+}
+
+void Tfrm_TurnierDisplay::placeQrCode() {
+    if (!img_QrCode || m_qrCode.isNull())
+        return;
+    // A fifth of the panel's height, in whole pixels per module so that it stays sharp.
+    const int side =
+        std::max(m_qrCode.width(), pnl_Start->height() / 5 / m_qrCode.width() * m_qrCode.width());
+    img_QrCode->setPixmap(QPixmap::fromImage(m_qrCode.scaled(side, side)));
+    img_QrCode->setGeometry(pnl_Start->width() - side, 0, side, side);
+    img_QrCode->raise();
 }
 
 void Tfrm_TurnierDisplay::ShowPanelStart() {

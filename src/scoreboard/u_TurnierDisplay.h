@@ -52,6 +52,8 @@ class Tfrm_TurnierDisplay : public QWidget {
     // place, the organiser's logo.
     void FormResize();
     void ShowPanelStart();
+    // The QR code of the live results in the start panel's top right corner; a null image removes it.
+    void showQrCode(const QImage& code);
     // A group just shown: its next participant visible, and the notice for its first two
     // participants rather than one left from the group before.
     void procShowGroupTexts();
@@ -135,4 +137,7 @@ class Tfrm_TurnierDisplay : public QWidget {
     QToolButton* sbtn_Back = nullptr;
     PictureBox* img_Logo = nullptr;
     QMenu* mnu_Font = nullptr;
+    void placeQrCode();
+    QLabel* img_QrCode = nullptr;
+    QImage m_qrCode;
 };

@@ -109,6 +109,12 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
     return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
 }
 
+QString Dialogs::folderName(QWidget* parent, const QString& caption, const QString& folder) {
+    if (script().active)
+        return takeAnswer(Kind::Folder, caption, QString()).toString();
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 QColor Dialogs::colour(QWidget* parent, const QColor& initial) {
     if (script().active)
         return takeAnswer(Kind::Colour, QString(), initial.name()).value<QColor>();

@@ -13,7 +13,18 @@ class QWidget;
 // test can answer them in order and read the exact texts they showed.
 class Dialogs {
   public:
-    enum class Kind { Information, Confirmation, Error, Message, Input, OpenFile, SaveFile, Colour, Print };
+    enum class Kind {
+        Information,
+        Confirmation,
+        Error,
+        Message,
+        Input,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Colour,
+        Print
+    };
 
     // What a dialog showed; kept while scripted.
     struct Record {
@@ -42,6 +53,8 @@ class Dialogs {
                                 const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter, QString* selectedFilter = nullptr);
+    // A folder to write into; empty when cancelled.
+    static QString folderName(QWidget* parent, const QString& caption, const QString& folder);
     // Invalid when cancelled.
     static QColor colour(QWidget* parent, const QColor& initial);
     // The system's print dialog for pages 1 to pageCount; false when cancelled.
@@ -56,7 +69,7 @@ class Dialogs {
     static void stopScript();
     static bool scripted();
     // The answer for the next dialog that asks: a StandardButton for a confirmation, a QString for
-    // an input or file dialog (a null QString cancels), a QColor for the colour dialog, a bool for
+    // an input, file or folder dialog (a null QString cancels), a QColor for the colour dialog, a bool for
     // the print and page setup dialogs (no answer cancels).
     static void setNextAnswer(const QVariant& answer);
     static int pendingAnswers();

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <atomic>
 
 namespace {
 
@@ -57,7 +58,7 @@ constexpr int kBusyTimeoutMs = 2000;
 
 Database::Database() {
     // Every instance has its own connection; a second one never closes the first's.
-    static int count = 0;
+    static std::atomic<int> count = 0;
     m_connectionName = QStringLiteral("kw%1").arg(++count);
 }
 
@@ -130,6 +131,29 @@ void Database::openFile(const QString& path, bool creating, const QStringList& r
     }
 }
 
+void Database::openReadOnly(const QString& path) {
+    close();
+    if (fileKind(path) != FileKind::SQLite)
+        throw SqlError(notOurs(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            const QString text = db.lastError().databaseText();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw SqlError(
+                QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
+        }
+    }
+    m_path = path;
+    sqlite3* db = handle();
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    exec(QStringLiteral("pragma query_only=1"));
+    registerFunctions(db);
+}
+
 void Database::requireTables(const QStringList& tables) {
     // Reading the schema changes nothing, and it is what fails first on a damaged or foreign file.
     Statement schema(*this, QStringLiteral("select name from sqlite_master where type='table'"));
@@ -146,6 +170,10 @@ void Database::configure() {
     exec(QStringLiteral("pragma journal_mode=WAL"));
     exec(QStringLiteral("pragma synchronous=FULL"));
     exec(QStringLiteral("pragma foreign_keys=OFF"));
+    registerFunctions(db);
+}
+
+void Database::registerFunctions(sqlite3* db) {
     sqlite3_create_function_v2(db, "kw_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldFunction,
                                nullptr, nullptr, nullptr);
     registerGermanCollation(db);

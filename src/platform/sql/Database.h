@@ -22,6 +22,9 @@ class Database {
     // Opens an existing database file. A file that is empty, no SQLite file or lacks one of the
     // required tables is refused before anything in it changes.
     void open(const QString& path, const QStringList& requiredTables = {});
+    // Opens the database file for reading only, beside the program's own connection: no lock file,
+    // no change to the file's settings. Such a connection may live on another thread than the first.
+    void openReadOnly(const QString& path);
     void close();
     bool isOpen() const;
     const QString& path() const { return m_path; }
@@ -43,6 +46,7 @@ class Database {
     void openFile(const QString& path, bool creating, const QStringList& requiredTables);
     void requireTables(const QStringList& tables);
     void configure();
+    static void registerFunctions(sqlite3* db);
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
