@@ -115,7 +115,7 @@ const char* const kScript = R"((function () {
 
 const QString kLegend = QStringLiteral(
     "<p class=\"legende\">„Alle“: Summe aller Wertungen, angegeben wo sie über den Platz entschied. "
-    "„Rittern“: Ergebnis des Stechens um den Platz, je Wiederholung.</p>");
+    "„Rittern“: Ergebnis jeder Wiederholung.</p>");
 
 }  // namespace
 

@@ -45,6 +45,7 @@ const QList<std::pair<QString, QString>>& Handbook::sections() {
         {QStringLiteral("frm_RitternGruppe"), QStringLiteral("wettkampftag.html#rittern")},
         {QStringLiteral("frm_RitternEdit"), QStringLiteral("wettkampftag.html#rittern")},
         {QStringLiteral("frm_TurnierDisplaySettings"), QStringLiteral("wettkampftag.html#anzeigetafel")},
+        {QStringLiteral("frm_LiveResults"), QStringLiteral("wettkampftag.html#live-ergebnisse")},
         {QStringLiteral("frm_RichterListendruck"), QStringLiteral("wettkampftag.html#wettkampftag")},
         {QStringLiteral("frm_Diagramm"), QStringLiteral("nach-dem-tag.html#listen")},
         {QStringLiteral("frm_SD_BelegEMail"), QStringLiteral("nach-dem-tag.html#mailen")},

@@ -6,9 +6,6 @@
 #include "platform/sql/SqlError.h"
 #include "scoring/TieBreak.h"
 
-#include <algorithm>
-#include <random>
-
 namespace {
 
 // Without rounding the middle five's distances to ten decimals, 9.1 lies a hair further from
@@ -53,25 +50,7 @@ TEST_F(ScoringTest, SevenJudgesWithTwoRoundsFlagTheSameJudgesInEveryOrderOfRows)
     const std::vector<std::vector<double>> byJudge = {{9.8, 9.8}, {9.7, 9.6}, {9.9, 9.6}, {9.5, 9.9},
                                                       {9.8, 9.9}, {9.9, 9.7}, {9.6, 9.8}};
     const int group = addGroup(addEvent(), 7, 2);
-    const std::vector<int>& judges = judgesOf(group);
-    std::vector<std::pair<int, int>> rows;  // judge index, round
-    for (int j = 0; j < 7; ++j)
-        for (int round = 1; round <= 2; ++round) rows.push_back({j, round});
-    std::mt19937 random(7);
-    std::vector<int> participants;
-    for (int order = 0; order < 8; ++order) {
-        if (order == 1)
-            std::reverse(rows.begin(), rows.end());
-        else if (order > 1)
-            std::shuffle(rows.begin(), rows.end(), random);
-        participants.push_back(addParticipant(group));
-        for (const auto& [j, round] : rows)
-            exec(QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
-                     .arg(judges[j])
-                     .arg(participants.back())
-                     .arg(round)
-                     .arg(byJudge[j][round - 1]));
-    }
+    const std::vector<int> participants = addMarksInEightOrders(group, byJudge, 7);
     dm().procAuswertung(group);
     const auto flagged = [&](int participant) {
         return column(

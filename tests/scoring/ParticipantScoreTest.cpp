@@ -3,9 +3,6 @@
 #include "platform/sql/SqlError.h"
 #include "scoring/SevenJudgeRule.h"
 
-#include <algorithm>
-#include <random>
-
 namespace {
 
 struct SevenCase {
@@ -98,24 +95,7 @@ TEST_F(ScoringTest, SevenJudgesWithThreeRoundsScoreTheSameInEveryOrderOfRows) {
                                                       {10.0, 9.8, 9.6}};
     const int group = addGroup(addEvent(), 7, 3);
     const std::vector<int>& judges = judgesOf(group);
-    std::vector<std::pair<int, int>> rows;  // judge index, round
-    for (int j = 0; j < 7; ++j)
-        for (int round = 1; round <= 3; ++round) rows.push_back({j, round});
-    std::mt19937 random(11);
-    std::vector<int> participants;
-    for (int order = 0; order < 8; ++order) {
-        if (order == 1)
-            std::reverse(rows.begin(), rows.end());
-        else if (order > 1)
-            std::shuffle(rows.begin(), rows.end(), random);
-        participants.push_back(addParticipant(group));
-        for (const auto& [j, round] : rows)
-            exec(QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
-                     .arg(judges[j])
-                     .arg(participants.back())
-                     .arg(round)
-                     .arg(byJudge[j][round - 1]));
-    }
+    const std::vector<int> participants = addMarksInEightOrders(group, byJudge, 11);
     dm().procAuswertung(group);
     for (int participant : participants) {
         SCOPED_TRACE(participant);

@@ -4,6 +4,8 @@
 #include "platform/sql/Statement.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <random>
 
 void ScoringTest::SetUp() {
     startDataModule();
@@ -115,4 +117,29 @@ std::vector<double> ScoringTest::notCounting(const QString& table, const QString
     std::vector<double> marks;
     while (statement.step()) marks.push_back(statement.value(0).toDouble());
     return marks;
+}
+
+std::vector<int> ScoringTest::addMarksInEightOrders(int group,
+                                                    const std::vector<std::vector<double>>& byJudge,
+                                                    unsigned seed) {
+    const std::vector<int>& judges = judgesOf(group);
+    std::vector<std::pair<size_t, size_t>> rows;  // judge index, round index
+    for (size_t j = 0; j < byJudge.size(); ++j)
+        for (size_t round = 0; round < byJudge[j].size(); ++round) rows.push_back({j, round});
+    std::mt19937 random(seed);
+    std::vector<int> participants;
+    for (int order = 0; order < 8; ++order) {
+        if (order == 1)
+            std::reverse(rows.begin(), rows.end());
+        else if (order > 1)
+            std::shuffle(rows.begin(), rows.end(), random);
+        participants.push_back(addParticipant(group));
+        for (const auto& [j, round] : rows)
+            exec(QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
+                     .arg(judges[j])
+                     .arg(participants.back())
+                     .arg(round + 1)
+                     .arg(byJudge[j][round]));
+    }
+    return participants;
 }

@@ -28,6 +28,10 @@ class ScoringTest : public ProgramFolderTest {
     int addResult(int group, double score, double total, const QVariant& tieBreak = {});
     // One mark per judge of the participant's group, in judge order, for one round.
     void addMarks(int group, int participant, const std::vector<double>& marks, int round = 1);
+    // Eight participants with the same marks (by judge, then round), each entered in another order of
+    // rows: as given, reversed, then shuffled with `seed`.
+    std::vector<int> addMarksInEightOrders(int group, const std::vector<std::vector<double>>& byJudge,
+                                           unsigned seed);
     int addEntry(int participant, int place, int repetition, const QVariant& result = {},
                  const QVariant& total = {});
     // One tie-break mark per judge; an empty QVariant is an empty mark.

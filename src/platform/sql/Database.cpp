@@ -77,6 +77,24 @@ void Database::create(const QString& path) {
     openFile(path, true, {});
 }
 
+namespace {
+
+// Opens the engine's connection `name` on the file; throws SqlError in German when it fails.
+void connectTo(const QString& name, const QString& path, const QString& options) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString text = db.lastError().databaseText();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw SqlError(
+            QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
+    }
+}
+
+}  // namespace
+
 void Database::open(const QString& path, const QStringList& requiredTables) {
     openFile(path, false, requiredTables);
 }
@@ -103,17 +121,7 @@ void Database::openFile(const QString& path, bool creating, const QStringList& r
                                       "geöffnet. Bitte zuerst das andere Programm beenden.")
                            .arg(quoted(path)));
 
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            const QString text = db.lastError().databaseText();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-            throw SqlError(
-                QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
-        }
-    }
+    connectTo(m_connectionName, path, QString());
     m_path = path;
     m_lock = std::move(lock);
     try {
@@ -135,18 +143,7 @@ void Database::openReadOnly(const QString& path) {
     close();
     if (fileKind(path) != FileKind::SQLite)
         throw SqlError(notOurs(path));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            const QString text = db.lastError().databaseText();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
-            throw SqlError(
-                QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
-        }
-    }
+    connectTo(m_connectionName, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     m_path = path;
     sqlite3* db = handle();
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
