@@ -2,9 +2,13 @@
 
 #include "ClubDocuments.h"
 #include "EditorParts.h"
+#include "EntryImportWindow.h"
+#include "data/EntryForm.h"
+#include "data/EntryImport.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSent.h"
 #include "mail/u_SD_BelegEMail.h"
+#include "platform/desktop/TableFileReader.h"
 #include "platform/report/ReportError.h"
 #include "platform/sql/SqlError.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -298,6 +302,8 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     chk_AlleVereine->setObjectName(QStringLiteral("chk_AlleVereine"));
     grid->addWidget(chk_AlleVereine, 5, 2, 1, 2);
     auto* small = new QHBoxLayout;
+    small->addWidget(button("btn_MeldungenEinlesen", "Meldungen einlesen...",
+                            "Den ausgefüllten Meldebogen des markierten Vereins einlesen"));
     small->addWidget(button("btn_GesendeteMails", "Gesendete Mails...", ""));
     small->addWidget(button("btn_Maileinstellungen", "Maileinstellungen...", ""));
     small->addStretch(1);
@@ -339,6 +345,8 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
                 JudgeAnalysisWindow window(m_dm, *m_runner, eventId(), 0, this);
                 window.exec();
             });
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_MeldungenEinlesen")), &QPushButton::clicked,
+            this, &Tfrm_Veranstaltung::procMeldungenEinlesen);
     connect(area->findChild<QPushButton*>(QStringLiteral("btn_GesendeteMails")), &QPushButton::clicked, this,
             [this] {
                 Tfrm_MailsSent window(m_dm, this);
@@ -376,6 +384,37 @@ int Tfrm_Veranstaltung::eventId() const {
     return events.isOpen() && (events.recNo() >= 0 || events.state() == Cursor::State::Insert)
                ? events.value(kId).toInt()
                : 0;
+}
+
+void Tfrm_Veranstaltung::procMeldungenEinlesen() {
+    if (locked()) {
+        Dialogs::error(
+            this,
+            QStringLiteral("Die Veranstaltung ist gesperrt; es können keine Meldungen eingelesen werden."));
+        return;
+    }
+    const Query& clubs = m_dm.qry_VerstVerein;
+    if (!clubs.isOpen() || clubs.recNo() < 0) {
+        Dialogs::error(
+            this, QStringLiteral("Bitte zuerst den Verein markieren, dessen Meldungen eingelesen werden."));
+        return;
+    }
+    const int club = clubs.value(QStringLiteral("id")).toInt();
+    const QString clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
+    const QString path = Dialogs::openFileName(this, QStringLiteral("Meldungen einlesen"), QString(),
+                                               QStringLiteral("Meldebögen (*.xlsx *.ods *.csv)"));
+    if (path.isEmpty())
+        return;
+    EntryImport import(m_dm.Db, eventId(), club);
+    QList<EntryPreviewRow> rows;
+    try {
+        rows = import.preview(EntryForm::entries(TableFileReader::read(path)));
+    } catch (const std::runtime_error& error) {
+        Dialogs::error(this, QString::fromUtf8(error.what()));
+        return;
+    }
+    EntryImportWindow window(import, rows, clubName, this);
+    window.exec();
 }
 
 bool Tfrm_Veranstaltung::locked() const {

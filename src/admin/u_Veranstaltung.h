@@ -44,6 +44,8 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     void procVereinSuchen();
     void procVereinEntfernen();
     void procVereinBearbeiten();
+    // Reads the marked club's returned entry form and shows what entering it would do.
+    void procMeldungenEinlesen();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,12 @@
 #include "CompetitionBuilder.h"
 #include "SqlFixture.h"
+#include "admin/EntryImportWindow.h"
 #include "data/EntryImport.h"
+#include "ui/Dialogs.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <QDate>
 #include <stdexcept>
@@ -96,6 +102,36 @@ TEST_F(EntryImportTest, RowsInDoubtWaitForTheUser) {
     EXPECT_EQ(
         scalar(QStringLiteral("select Gruppe_id from Teilnehmer where Person_id = %1").arg(sepp)).toInt(),
         boys);
+}
+
+TEST_F(EntryImportTest, ThePreviewAsksForTheRowsInDoubtBeforeAnythingChanges) {
+    Dialogs::startScript();
+    EntryImport import(db, event, club);
+    EntryImportWindow window(
+        import,
+        import.preview({entry(5, "Huber", "Sepp", 2014, "Buam"),  // namesake, another year
+                        entry(6, "Maier", "Resi", 2012, "Jugend")}),
+        "GTEV");
+    EXPECT_EQ(window.grid()->item(1, 5)->text(),
+              "abgelehnt: Die Gruppe „Jugend“ gibt es bei der Veranstaltung nicht.");
+    QComboBox* choice = window.choice(0);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->itemText(2), "= Huber Sepp, 2011, GTEV");
+
+    const int persons = count("Person"), participants = count("Teilnehmer");
+    auto* apply = window.findChild<QPushButton*>("btn_Uebernehmen");
+    apply->click();
+    EXPECT_EQ(Dialogs::texts().value(0), "Zeile 5 (Sepp Huber) ist noch nicht entschieden.");
+    EXPECT_EQ(count("Person"), persons);
+    EXPECT_NE(window.result(), QDialog::Accepted);
+
+    choice->setCurrentIndex(1);  // "neue Person": the son of the same name
+    apply->click();
+    EXPECT_EQ(Dialogs::texts().value(1), "Eingetragen: 1 Teilnehmer (neue Personen: 1); schon gemeldet: 0.");
+    EXPECT_EQ(count("Person"), persons + 1);
+    EXPECT_EQ(count("Teilnehmer"), participants + 1);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    Dialogs::stopScript();
 }
 
 }  // namespace
