@@ -18,7 +18,7 @@ QList<EventGroup> eventGroups(Database& db, int eventId) {
     Statement query(
         db, QStringLiteral("select g.id, g.Bezeichnung, exists (select 1 from Teilnehmer t join Wertung w "
                            "on w.Teilnehmer_id = t.id where t.Gruppe_id = g.id) "
-                           "from Gruppe g where g.Veranstaltung_id = ?"));
+                           "from Gruppe g where g.Veranstaltung_id = ? order by g.Sort, g.id"));
     query.bind(1, eventId);
     QList<EventGroup> groups;
     while (query.step())
@@ -43,6 +43,12 @@ QHash<int, QString> clubNames(Database& db) {
 }
 
 }  // namespace
+
+QStringList EntryImport::groupNames() {
+    QStringList names;
+    for (const EventGroup& group : eventGroups(m_db, m_eventId)) names.append(group.name.trimmed());
+    return names;
+}
 
 QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
     const QList<EventGroup> groups = eventGroups(m_db, m_eventId);

@@ -29,6 +29,8 @@ class EntryImport {
   public:
     EntryImport(Database& db, int eventId, int clubId) : m_db(db), m_eventId(eventId), m_clubId(clubId) {}
 
+    // The names of the event's groups, in their order, for the form's drop-down.
+    QStringList groupNames();
     // Matches every entry and finds its group; nothing changes.
     QList<EntryPreviewRow> preview(const QList<EntryRow>& entries);
 
