@@ -1,10 +1,12 @@
 #include "CompetitionBuilder.h"
 #include "SqlFixture.h"
 #include "data/EntryImport.h"
+#include "platform/desktop/EntryFormFile.h"
 #include "platform/desktop/TableFileReader.h"
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -14,19 +16,26 @@ namespace {
 // and .ods, and the forms are read back and entered.
 class EntryFormOfficeTest : public SqlTest {
   protected:
-    QString convert(const QString& csv, const char* format) {
+    // Converts with LibreOffice into the folder named by the format; a CSV is read and written as
+    // UTF-8 with ";".
+    QString convert(const QString& input, const char* format) {
+        const QString csvFilter = QStringLiteral("Text - txt - csv (StarCalc):59,34,76,1");
+        const bool toCsv = qstrcmp(format, "csv") == 0;
+        QStringList arguments{QStringLiteral("-env:UserInstallation=") +
+                                  QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                              QStringLiteral("--headless"), QStringLiteral("--norestore")};
+        if (input.endsWith(QStringLiteral(".csv")))
+            arguments << QStringLiteral("--infilter=") + csvFilter;
+        arguments << QStringLiteral("--convert-to")
+                  << QString::fromLatin1(format) + (toCsv ? QStringLiteral(":") + csvFilter : QString())
+                  << QStringLiteral("--outdir") << dir.filePath(QString::fromLatin1(format)) << input;
         QProcess process;
-        process.start(QStringLiteral("soffice"),
-                      {QStringLiteral("-env:UserInstallation=") +
-                           QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                       QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                       QStringLiteral("--infilter=Text - txt - csv (StarCalc):59,34,76,1"),
-                       QStringLiteral("--convert-to"), QString::fromLatin1(format),
-                       QStringLiteral("--outdir"), dir.filePath(QString::fromLatin1(format)), csv});
+        process.start(QStringLiteral("soffice"), arguments);
         EXPECT_TRUE(process.waitForStarted(30000)) << "soffice is missing";
         process.waitForFinished(5 * 60 * 1000);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return dir.filePath(QStringLiteral("%1/form.%1").arg(QString::fromLatin1(format)));
+        return dir.filePath(
+            QStringLiteral("%1/%2.%1").arg(QString::fromLatin1(format), QFileInfo(input).completeBaseName()));
     }
 };
 
@@ -69,6 +78,37 @@ TEST_F(EntryFormOfficeTest, AFormFilledInLibreOfficeEntersItsDancersOnce) {
             scalar(QStringLiteral("select count(*) from Teilnehmer where Gruppe_id = %1").arg(girls)).toInt(),
             1);
         EXPECT_EQ(scalar("select count(*) from Person").toInt(), 3);
+    }
+}
+
+TEST_F(EntryFormOfficeTest, TheProgramsFormFilledThroughLibreOfficeComesBack) {
+    CompetitionBuilder build(db);
+    const int club = build.club("Ruhpolding", "GTEV");
+    const int event = build.event("Gaupreisplatteln", QDate(2027, 5, 1), "Inzell", club);
+    build.group(event, "Buam");
+    const int girls = build.group(event, "Dirndl");
+    EntryImport import(db, event, club);
+    const QString made = dir.filePath(QStringLiteral("Meldebogen.xlsx"));
+    EntryFormFile{"Gaupreisplatteln", QDate(2027, 5, 1), QDate(2027, 4, 15), "GTEV", import.groupNames()}
+        .write(made);
+
+    // The club fills the form: its sheet as text, two dancers added, back to a workbook.
+    const QString csv = convert(made, "csv");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Maier;Resi;2012;w;Dirndl;\nHuber;Vroni;2013;w;Dirndl;erstes Mal\n");
+    file.close();
+    const QString filled = convert(csv, "xlsx");
+
+    for (int time = 0; time < 2; ++time) {
+        const QList<EntryPreviewRow> rows = import.preview(EntryForm::entries(TableFileReader::read(filled)));
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[1].entry.remark, "erstes Mal");
+        import.apply(rows);
+        EXPECT_EQ(
+            scalar(QStringLiteral("select count(*) from Teilnehmer where Gruppe_id = %1").arg(girls)).toInt(),
+            2);
+        EXPECT_EQ(scalar("select count(*) from Person").toInt(), 2);
     }
 }
 
