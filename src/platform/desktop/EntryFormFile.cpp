@@ -52,6 +52,13 @@ void EntryFormFile::write(const QString& path) const {
         worksheet_set_column(sheet, c, c, widths[c], nullptr);
     }
     worksheet_freeze_panes(sheet, kHeadingRow + 1, 0);
+    // Printed, the form is filled by hand as well: all columns across the page, the cells ruled.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
+    worksheet_repeat_rows(sheet, kHeadingRow, kHeadingRow);
+    constexpr int kPrintedRows = 30;  // one page of empty rows; a longer list is filled on screen
+    worksheet_print_area(sheet, 0, 0, kHeadingRow + kPrintedRows, 5);
 
     constexpr int first = kHeadingRow + 1, last = kHeadingRow + kRows;
     lxw_data_validation year{};
