@@ -19,7 +19,8 @@ QString decisionText(const EntryPreviewRow& row) {
     if (row.refused())
         return QStringLiteral("abgelehnt: ") + row.refusal;
     if (row.match.decision == PersonMatch::KnownPerson)
-        return QStringLiteral("bekannt: ") + row.candidateNames.value(0);
+        return QStringLiteral("bekannt: ") + row.candidateNames.value(0) +
+               (row.completion.isEmpty() ? QString() : QStringLiteral(" – ergänzt: ") + row.completion);
     return QStringLiteral("neue Person");
 }
 

@@ -38,6 +38,7 @@ struct KnownPerson {
     QString firstName;
     int year = 0;
     int clubId = 0;
+    int sex = 0;
 };
 
 // What the matcher makes of an entry.

@@ -27,11 +27,12 @@ QList<EventGroup> eventGroups(Database& db, int eventId) {
 }
 
 QList<KnownPerson> knownPersons(Database& db) {
-    Statement query(db, QStringLiteral("select id, Nachname, Vorname, Jahrgang, Verein_id from Person"));
+    Statement query(
+        db, QStringLiteral("select id, Nachname, Vorname, Jahrgang, Verein_id, Geschlecht from Person"));
     QList<KnownPerson> persons;
     while (query.step())
         persons.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
-                        query.value(3).toInt(), query.value(4).toInt()});
+                        query.value(3).toInt(), query.value(4).toInt(), query.value(5).toInt()});
     return persons;
 }
 
@@ -80,8 +81,17 @@ QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
             row.match = matcher.match(entry, m_clubId);
             row.settled = row.match.decision == PersonMatch::NewPerson ||
                           row.match.decision == PersonMatch::KnownPerson;
-            if (row.match.decision == PersonMatch::KnownPerson)
+            if (row.match.decision == PersonMatch::KnownPerson) {
                 row.personId = row.match.candidates.first();
+                const KnownPerson& known = *byId.value(row.personId);
+                QStringList added;
+                if (known.year == 0 && entry.year)
+                    added.append(QStringLiteral("Jahrgang: %1").arg(entry.year));
+                if (known.sex == 0 && entry.sex)
+                    added.append(
+                        QStringLiteral("Geschlecht: %1").arg(entry.sex == 1 ? "männlich" : "weiblich"));
+                row.completion = added.join(QStringLiteral(", "));
+            }
             for (const int id : row.match.candidates) {
                 const KnownPerson& person = *byId.value(id);
                 QStringList parts{person.surname.trimmed() + ' ' + person.firstName.trimmed()};
@@ -128,6 +138,15 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
             person = int(m_db.lastInsertId());
             created.insert(key, person);
             ++outcome.newPersons;
+        } else if (!row.completion.isEmpty()) {
+            Statement complete(
+                m_db, QStringLiteral("update Person set Jahrgang = coalesce(nullif(Jahrgang, 0), ?), "
+                                     "Geschlecht = coalesce(nullif(Geschlecht, 0), ?) where id = ?"));
+            complete.bind(1, row.entry.year ? QVariant(row.entry.year) : QVariant());
+            complete.bind(2, row.entry.sex ? QVariant(row.entry.sex) : QVariant());
+            complete.bind(3, person);
+            complete.exec();
+            ++outcome.completedPersons;
         }
         Statement entered(
             m_db, QStringLiteral("select count(*) from Teilnehmer where Person_id = ? and Gruppe_id = ?"));

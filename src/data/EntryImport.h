@@ -20,6 +20,9 @@ struct EntryPreviewRow {
     // doubt; 0 makes a new person.
     int personId = 0;
     bool settled = false;
+    // For a known person: what the form adds to the record ("Jahrgang: 2011"); a stored value is
+    // never overwritten.
+    QString completion;
 
     bool refused() const { return !refusal.isEmpty(); }
 };
@@ -36,6 +39,7 @@ class EntryImport {
 
     struct Outcome {
         int newPersons = 0;
+        int completedPersons = 0;  // known persons whose missing year or sex the form gave
         int newParticipants = 0;
         int unchanged = 0;
     };

@@ -14,7 +14,7 @@
 namespace {
 
 // An event with the groups "Buam" and "Dirndl", and "Aktive" where score entry has begun; the
-// club "GTEV" has Sepp Huber of 2011 on record.
+// club "GTEV" has Sepp Huber of 2011, his sex not on record.
 class EntryImportTest : public SqlTest {
   protected:
     EntryImportTest() {
@@ -25,7 +25,7 @@ class EntryImportTest : public SqlTest {
         girls = build.group(event, "Dirndl");
         const int active = build.group(event, "Aktive");
         sepp = build.person("Huber", "Sepp", club);
-        exec(QStringLiteral("update Person set Jahrgang = 2011 where id = %1").arg(sepp));
+        exec(QStringLiteral("update Person set Jahrgang = 2011, Geschlecht = NULL where id = %1").arg(sepp));
         const int judge = build.judge("Richter", "Rudi");
         build.mark(judge, build.dancer(active, 1, "Gruber", "Toni", club), 1, 8.5);
     }
@@ -47,16 +47,18 @@ class EntryImportTest : public SqlTest {
 };
 
 TEST_F(EntryImportTest, DancersGoIntoTheirGroupsOnceHoweverOftenTheFormComes) {
-    const QList<EntryRow> form{
+    QList<EntryRow> form{
         entry(5, "HUBER", "Sepp", 2011, "buam"),      // known
         entry(6, "Maier", "Resi", 2012, "Dirndl"),    // new
         entry(7, "Maier", "Resi", 2012, "Buam"),      // the same new dancer in a second group
         entry(8, "Bauer", "Kathi", 2012, "Jugend"),   // no such group
         entry(9, "Gruber", "Vroni", 2010, "Aktive"),  // closed for entries
     };
+    form[0].sex = 1;  // not on record yet
     EntryImport import(db, event, club);
     const QList<EntryPreviewRow> rows = import.preview(form);
     ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].completion, "Geschlecht: männlich");
     EXPECT_EQ(rows[0].match.decision, PersonMatch::KnownPerson);
     EXPECT_EQ(rows[0].personId, sepp);
     EXPECT_EQ(rows[0].groupId, boys);
@@ -68,6 +70,8 @@ TEST_F(EntryImportTest, DancersGoIntoTheirGroupsOnceHoweverOftenTheFormComes) {
     const int persons = count("Person"), participants = count("Teilnehmer");
     const EntryImport::Outcome first = import.apply(rows);
     EXPECT_EQ(first.newPersons, 1);
+    EXPECT_EQ(first.completedPersons, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Geschlecht from Person where id = %1").arg(sepp)).toInt(), 1);
     EXPECT_EQ(first.newParticipants, 3);
     EXPECT_EQ(count("Person"), persons + 1);
     EXPECT_EQ(count("Teilnehmer"), participants + 3);
@@ -76,6 +80,7 @@ TEST_F(EntryImportTest, DancersGoIntoTheirGroupsOnceHoweverOftenTheFormComes) {
 
     const EntryImport::Outcome again = import.apply(import.preview(form));
     EXPECT_EQ(again.newPersons, 0);
+    EXPECT_EQ(again.completedPersons, 0);
     EXPECT_EQ(again.newParticipants, 0);
     EXPECT_EQ(again.unchanged, 3);
     EXPECT_EQ(count("Person"), persons + 1);
