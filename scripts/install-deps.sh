@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   sqlite3
   poppler-utils xvfb xauth
-  libqpdf-dev qpdf libxlsxwriter-dev fonts-liberation2 fonts-lato unzip
+  libqpdf-dev qpdf libxlsxwriter-dev libminizip-dev fonts-liberation2 fonts-lato unzip
   qt6-charts-dev libcurl4-openssl-dev libssl-dev openssl python3-aiosmtpd
   libqt6opengl6-dev
   libreoffice-calc-nogui libreoffice-writer-nogui

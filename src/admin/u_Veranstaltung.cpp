@@ -2,9 +2,14 @@
 
 #include "ClubDocuments.h"
 #include "EditorParts.h"
+#include "EntryImportWindow.h"
+#include "data/EntryForm.h"
+#include "data/EntryImport.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSent.h"
 #include "mail/u_SD_BelegEMail.h"
+#include "platform/desktop/EntryFormFile.h"
+#include "platform/desktop/TableFileReader.h"
 #include "platform/report/ReportError.h"
 #include "platform/sql/SqlError.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -298,6 +303,10 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     chk_AlleVereine->setObjectName(QStringLiteral("chk_AlleVereine"));
     grid->addWidget(chk_AlleVereine, 5, 2, 1, 2);
     auto* small = new QHBoxLayout;
+    small->addWidget(button("btn_MeldebogenErstellen", "Meldebogen erstellen...",
+                            "Einen Meldebogen für den markierten Verein als Tabelle schreiben"));
+    small->addWidget(button("btn_MeldungenEinlesen", "Meldungen einlesen...",
+                            "Den ausgefüllten Meldebogen des markierten Vereins einlesen"));
     small->addWidget(button("btn_GesendeteMails", "Gesendete Mails...", ""));
     small->addWidget(button("btn_Maileinstellungen", "Maileinstellungen...", ""));
     small->addStretch(1);
@@ -339,6 +348,10 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
                 JudgeAnalysisWindow window(m_dm, *m_runner, eventId(), 0, this);
                 window.exec();
             });
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_MeldebogenErstellen")), &QPushButton::clicked,
+            this, &Tfrm_Veranstaltung::procMeldebogenErstellen);
+    connect(area->findChild<QPushButton*>(QStringLiteral("btn_MeldungenEinlesen")), &QPushButton::clicked,
+            this, &Tfrm_Veranstaltung::procMeldungenEinlesen);
     connect(area->findChild<QPushButton*>(QStringLiteral("btn_GesendeteMails")), &QPushButton::clicked, this,
             [this] {
                 Tfrm_MailsSent window(m_dm, this);
@@ -376,6 +389,73 @@ int Tfrm_Veranstaltung::eventId() const {
     return events.isOpen() && (events.recNo() >= 0 || events.state() == Cursor::State::Insert)
                ? events.value(kId).toInt()
                : 0;
+}
+
+void Tfrm_Veranstaltung::procMeldebogenErstellen() {
+    const Query& clubs = m_dm.qry_VerstVerein;
+    if (!clubs.isOpen() || clubs.recNo() < 0) {
+        Dialogs::error(this,
+                       QStringLiteral("Bitte zuerst den Verein markieren, für den der Meldebogen ist."));
+        return;
+    }
+    EntryFormFile form;
+    form.clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
+    const Table& events = m_dm.tbl_Veranstaltung;
+    form.eventTitle = events.value(QStringLiteral("Bezeichnung")).toString().trimmed();
+    form.eventDate = events.value(QStringLiteral("Datum")).toDate();
+    QString closing;
+    if (!Dialogs::inputQuery(this, QStringLiteral("Meldebogen erstellen"),
+                             QStringLiteral("Meldeschluss (TT.MM.JJJJ, leer für keinen):"), closing))
+        return;
+    form.closingDate = QDate::fromString(closing.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!closing.trimmed().isEmpty() && !form.closingDate.isValid()) {
+        Dialogs::error(this, QStringLiteral("„%1“ ist kein Datum (TT.MM.JJJJ).").arg(closing.trimmed()));
+        return;
+    }
+    const QString path = Dialogs::saveFileName(this, QStringLiteral("Meldebogen erstellen"),
+                                               QStringLiteral("Meldebogen %1.xlsx").arg(form.clubName),
+                                               QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    try {
+        EntryImport import(m_dm.Db, eventId(), 0);
+        form.groups = import.groupNames();
+        form.write(path);
+    } catch (const std::runtime_error& error) {
+        Dialogs::error(this, QStringLiteral("Der Meldebogen kann nicht geschrieben werden: ") +
+                                 QString::fromUtf8(error.what()));
+    }
+}
+
+void Tfrm_Veranstaltung::procMeldungenEinlesen() {
+    if (locked()) {
+        Dialogs::error(
+            this,
+            QStringLiteral("Die Veranstaltung ist gesperrt; es können keine Meldungen eingelesen werden."));
+        return;
+    }
+    const Query& clubs = m_dm.qry_VerstVerein;
+    if (!clubs.isOpen() || clubs.recNo() < 0) {
+        Dialogs::error(
+            this, QStringLiteral("Bitte zuerst den Verein markieren, dessen Meldungen eingelesen werden."));
+        return;
+    }
+    const int club = clubs.value(QStringLiteral("id")).toInt();
+    const QString clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
+    const QString path = Dialogs::openFileName(this, QStringLiteral("Meldungen einlesen"), QString(),
+                                               QStringLiteral("Meldebögen (*.xlsx *.ods *.csv)"));
+    if (path.isEmpty())
+        return;
+    EntryImport import(m_dm.Db, eventId(), club);
+    QList<EntryPreviewRow> rows;
+    try {
+        rows = import.preview(EntryForm::entries(TableFileReader::read(path)));
+    } catch (const std::runtime_error& error) {
+        Dialogs::error(this, QString::fromUtf8(error.what()));
+        return;
+    }
+    EntryImportWindow window(import, rows, clubName, this);
+    window.exec();
 }
 
 bool Tfrm_Veranstaltung::locked() const {

@@ -44,6 +44,10 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     void procVereinSuchen();
     void procVereinEntfernen();
     void procVereinBearbeiten();
+    // Writes the entry form for the marked club, asking for the closing date and the file.
+    void procMeldebogenErstellen();
+    // Reads the marked club's returned entry form and shows what entering it would do.
+    void procMeldungenEinlesen();
 
   protected:
     void showEvent(QShowEvent* event) override;

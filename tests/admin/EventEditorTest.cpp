@@ -1,4 +1,5 @@
 #include "AdminFixture.h"
+#include "admin/EntryImportWindow.h"
 #include "admin/u_Gruppe.h"
 #include "admin/u_Person.h"
 #include "admin/u_RichterSearch.h"
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -370,6 +372,35 @@ TEST_F(EventEditorTest, EventAndGroupEditorsSaveWithF11OrCtrlSAndTheSaveHintName
         EXPECT_EQ(scalar("select Bezeichnung from Gruppe where id=11").toString(), title);
     }
     EXPECT_TRUE(Dialogs::texts().isEmpty());
+}
+
+TEST_F(EventEditorTest, TheMarkedClubsFormIsReadIntoItsGroupsAndADamagedOneChangesNothing) {
+    Tfrm_Veranstaltung& frm = open();
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    const int participants = scalar("select count(*) from Teilnehmer").toInt();
+    Dialogs::setNextAnswer(write("kaputt.xlsx", "PK\x03\x04 abgeschnitten"));
+    frm.procMeldungenEinlesen();
+    EXPECT_EQ(Dialogs::texts().last(),
+              "Die Datei ist beschädigt oder keine Tabelle und wird nicht eingelesen.");
+    EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), participants);
+
+    Dialogs::setNextAnswer(
+        write("meldung.csv", "Name,Vorname,Jahrgang,Gruppe\nHuber,Sepp,2011,A\nGruber,Toni,2012,B\n"));
+    onNextModal([](QWidget* w) {
+        auto* window = qobject_cast<EntryImportWindow*>(w);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->windowTitle(), "Meldungen einlesen – GTEV Rauschberg");
+        window->findChild<QPushButton*>("btn_Uebernehmen")->click();
+    });
+    frm.procMeldungenEinlesen();
+    EXPECT_EQ(column("select p.Nachname || ':' || p.Verein_id || ':' || t.Gruppe_id as x from Teilnehmer t "
+                     "join Person p on p.id = t.Person_id order by t.Gruppe_id"),
+              "Huber:1:11,Gruber:1:12");
 }
 
 }  // namespace

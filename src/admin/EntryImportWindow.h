@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/EntryImport.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QTableWidget;
+
+// The preview of a club's returned form: every row with what importing it does, the rows in
+// doubt to settle by choosing a person; "Übernehmen" enters the rows all at once.
+class EntryImportWindow : public QDialog {
+    Q_OBJECT
+  public:
+    EntryImportWindow(EntryImport& import, QList<EntryPreviewRow> rows, const QString& clubName,
+                      QWidget* parent = nullptr);
+
+    QTableWidget* grid() const { return m_grid; }
+    // The choice for the row in doubt: "neue Person" or one of the offered persons.
+    QComboBox* choice(int row) const;
+    void apply();
+
+  private:
+    EntryImport& m_import;
+    QList<EntryPreviewRow> m_rows;
+    QTableWidget* m_grid;
+};

@@ -1,0 +1,170 @@
+#include "EntryImport.h"
+
+#include "platform/sql/Database.h"
+#include "platform/sql/Statement.h"
+
+#include <QHash>
+#include <stdexcept>
+
+namespace {
+
+struct EventGroup {
+    int id = 0;
+    QString name;
+    bool closed = false;  // score entry has begun: no more entries
+};
+
+QList<EventGroup> eventGroups(Database& db, int eventId) {
+    Statement query(
+        db, QStringLiteral("select g.id, g.Bezeichnung, exists (select 1 from Teilnehmer t join Wertung w "
+                           "on w.Teilnehmer_id = t.id where t.Gruppe_id = g.id) "
+                           "from Gruppe g where g.Veranstaltung_id = ? order by g.Sort, g.id"));
+    query.bind(1, eventId);
+    QList<EventGroup> groups;
+    while (query.step())
+        groups.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toBool()});
+    return groups;
+}
+
+QList<KnownPerson> knownPersons(Database& db) {
+    Statement query(
+        db, QStringLiteral("select id, Nachname, Vorname, Jahrgang, Verein_id, Geschlecht from Person"));
+    QList<KnownPerson> persons;
+    while (query.step())
+        persons.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                        query.value(3).toInt(), query.value(4).toInt(), query.value(5).toInt()});
+    return persons;
+}
+
+QHash<int, QString> clubNames(Database& db) {
+    Statement query(db, QStringLiteral("select id, coalesce(Bezeichnung, Ort) from Verein"));
+    QHash<int, QString> names;
+    while (query.step()) names.insert(query.value(0).toInt(), query.value(1).toString().trimmed());
+    return names;
+}
+
+}  // namespace
+
+QStringList EntryImport::groupNames() {
+    QStringList names;
+    for (const EventGroup& group : eventGroups(m_db, m_eventId)) names.append(group.name.trimmed());
+    return names;
+}
+
+QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
+    const QList<EventGroup> groups = eventGroups(m_db, m_eventId);
+    const QList<KnownPerson> persons = knownPersons(m_db);
+    const PersonMatcher matcher(persons);
+    QHash<int, const KnownPerson*> byId;
+    for (const KnownPerson& person : persons) byId.insert(person.id, &person);
+    const QHash<int, QString> clubs = clubNames(m_db);
+    QList<EntryPreviewRow> rows;
+    for (const EntryRow& entry : entries) {
+        EntryPreviewRow row;
+        row.entry = entry;
+        row.refusal = entry.refusal;
+        for (const EventGroup& group : groups)
+            if (EntryForm::nameKey(group.name) == EntryForm::nameKey(entry.group)) {
+                row.groupId = group.id;
+                if (group.closed)
+                    row.refusal = QStringLiteral(
+                                      "In der Gruppe „%1“ wurden schon Wertungen erfasst; sie nimmt "
+                                      "keine Teilnehmer mehr auf.")
+                                      .arg(group.name);
+            }
+        if (row.groupId == 0 && row.refusal.isEmpty())
+            row.refusal =
+                entry.group.isEmpty()
+                    ? QStringLiteral("Keine Gruppe angegeben.")
+                    : QStringLiteral("Die Gruppe „%1“ gibt es bei der Veranstaltung nicht.").arg(entry.group);
+        if (!row.refused()) {
+            row.match = matcher.match(entry, m_clubId);
+            row.settled = row.match.decision == PersonMatch::NewPerson ||
+                          row.match.decision == PersonMatch::KnownPerson;
+            if (row.match.decision == PersonMatch::KnownPerson) {
+                row.personId = row.match.candidates.first();
+                const KnownPerson& known = *byId.value(row.personId);
+                QStringList added;
+                if (known.year == 0 && entry.year)
+                    added.append(QStringLiteral("Jahrgang: %1").arg(entry.year));
+                if (known.sex == 0 && entry.sex)
+                    added.append(
+                        QStringLiteral("Geschlecht: %1").arg(entry.sex == 1 ? "männlich" : "weiblich"));
+                row.completion = added.join(QStringLiteral(", "));
+            }
+            for (const int id : row.match.candidates) {
+                const KnownPerson& person = *byId.value(id);
+                QStringList parts{person.surname.trimmed() + ' ' + person.firstName.trimmed()};
+                if (person.year)
+                    parts.append(QString::number(person.year));
+                parts.append(clubs.value(person.clubId));
+                row.candidateNames.append(parts.join(QStringLiteral(", ")));
+            }
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
+    for (const EntryPreviewRow& row : rows)
+        if (!row.refused() && !row.settled)
+            throw std::runtime_error(QStringLiteral("Zeile %1 (%2 %3) ist noch nicht entschieden.")
+                                         .arg(row.entry.line)
+                                         .arg(row.entry.firstName, row.entry.surname)
+                                         .toStdString());
+    Outcome outcome;
+    Transaction transaction(m_db);
+    // A dancer named twice in the file, for two groups, becomes one person.
+    QHash<QString, int> created;
+    for (const EntryPreviewRow& row : rows) {
+        if (row.refused())
+            continue;
+        int person = row.personId;
+        const QString key = EntryForm::nameKey(row.entry.surname) + '|' +
+                            EntryForm::nameKey(row.entry.firstName) + '|' + QString::number(row.entry.year);
+        if (person == 0)
+            person = created.value(key);
+        if (person == 0) {
+            Statement insert(m_db,
+                             QStringLiteral("insert into Person (Nachname, Vorname, Jahrgang, Geschlecht, "
+                                            "Verein_id) values (?, ?, ?, ?, ?)"));
+            insert.bind(1, row.entry.surname);
+            insert.bind(2, row.entry.firstName);
+            insert.bind(3, row.entry.year ? QVariant(row.entry.year) : QVariant());
+            insert.bind(4, row.entry.sex ? QVariant(row.entry.sex) : QVariant());
+            insert.bind(5, m_clubId);
+            insert.exec();
+            person = int(m_db.lastInsertId());
+            created.insert(key, person);
+            ++outcome.newPersons;
+        } else if (!row.completion.isEmpty()) {
+            Statement complete(
+                m_db, QStringLiteral("update Person set Jahrgang = coalesce(nullif(Jahrgang, 0), ?), "
+                                     "Geschlecht = coalesce(nullif(Geschlecht, 0), ?) where id = ?"));
+            complete.bind(1, row.entry.year ? QVariant(row.entry.year) : QVariant());
+            complete.bind(2, row.entry.sex ? QVariant(row.entry.sex) : QVariant());
+            complete.bind(3, person);
+            complete.exec();
+            ++outcome.completedPersons;
+        }
+        Statement entered(
+            m_db, QStringLiteral("select count(*) from Teilnehmer where Person_id = ? and Gruppe_id = ?"));
+        entered.bind(1, person);
+        entered.bind(2, row.groupId);
+        entered.step();
+        if (entered.value(0).toInt() > 0) {
+            ++outcome.unchanged;
+            continue;
+        }
+        Statement insert(
+            m_db,
+            QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (?, ?, FALSE)"));
+        insert.bind(1, person);
+        insert.bind(2, row.groupId);
+        insert.exec();
+        ++outcome.newParticipants;
+    }
+    transaction.commit();
+    return outcome;
+}

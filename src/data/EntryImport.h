@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/EntryForm.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// A row of a returned form with what importing it would do. The user settles the rows in doubt
+// (near matches and ambiguous ones) by choosing a person or a new one before they are applied.
+struct EntryPreviewRow {
+    EntryRow entry;
+    PersonMatch match;
+    QStringList candidateNames;  // "Huber Sepp, 2011, GTEV" for each candidate of the match
+    int groupId = 0;
+    QString refusal;  // why the row is not taken; empty when it is
+    // The person the row is entered as: set for a known person, chosen by the user for a row in
+    // doubt; 0 makes a new person.
+    int personId = 0;
+    bool settled = false;
+    // For a known person: what the form adds to the record ("Jahrgang: 2011"); a stored value is
+    // never overwritten.
+    QString completion;
+
+    bool refused() const { return !refusal.isEmpty(); }
+};
+
+// Reads the entries of one club for an event against the database and enters them.
+class EntryImport {
+  public:
+    EntryImport(Database& db, int eventId, int clubId) : m_db(db), m_eventId(eventId), m_clubId(clubId) {}
+
+    // The names of the event's groups, in their order, for the form's drop-down.
+    QStringList groupNames();
+    // Matches every entry and finds its group; nothing changes.
+    QList<EntryPreviewRow> preview(const QList<EntryRow>& entries);
+
+    struct Outcome {
+        int newPersons = 0;
+        int completedPersons = 0;  // known persons whose missing year or sex the form gave
+        int newParticipants = 0;
+        int unchanged = 0;
+    };
+    // Enters the rows that are not refused, all or none. Throws std::runtime_error with a German
+    // message when a row is still in doubt, and SqlError when the database refuses.
+    Outcome apply(const QList<EntryPreviewRow>& rows);
+
+  private:
+    Database& m_db;
+    int m_eventId;
+    int m_clubId;
+};

@@ -1,0 +1,142 @@
+#include "CompetitionBuilder.h"
+#include "SqlFixture.h"
+#include "admin/EntryImportWindow.h"
+#include "data/EntryImport.h"
+#include "ui/Dialogs.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <QDate>
+#include <stdexcept>
+
+namespace {
+
+// An event with the groups "Buam" and "Dirndl", and "Aktive" where score entry has begun; the
+// club "GTEV" has Sepp Huber of 2011, his sex not on record.
+class EntryImportTest : public SqlTest {
+  protected:
+    EntryImportTest() {
+        CompetitionBuilder build(db);
+        club = build.club("Ruhpolding", "GTEV");
+        event = build.event("Gaupreisplatteln", QDate(2027, 5, 1), "Inzell", club);
+        boys = build.group(event, "Buam");
+        girls = build.group(event, "Dirndl");
+        const int active = build.group(event, "Aktive");
+        sepp = build.person("Huber", "Sepp", club);
+        exec(QStringLiteral("update Person set Jahrgang = 2011, Geschlecht = NULL where id = %1").arg(sepp));
+        const int judge = build.judge("Richter", "Rudi");
+        build.mark(judge, build.dancer(active, 1, "Gruber", "Toni", club), 1, 8.5);
+    }
+
+    static EntryRow entry(int line, const QString& surname, const QString& firstName, int year,
+                          const QString& group) {
+        EntryRow row;
+        row.line = line;
+        row.surname = surname;
+        row.firstName = firstName;
+        row.year = year;
+        row.group = group;
+        return row;
+    }
+
+    int count(const QString& table) { return scalar("select count(*) from " + table).toInt(); }
+
+    int club = 0, event = 0, boys = 0, girls = 0, sepp = 0;
+};
+
+TEST_F(EntryImportTest, DancersGoIntoTheirGroupsOnceHoweverOftenTheFormComes) {
+    QList<EntryRow> form{
+        entry(5, "HUBER", "Sepp", 2011, "buam"),      // known
+        entry(6, "Maier", "Resi", 2012, "Dirndl"),    // new
+        entry(7, "Maier", "Resi", 2012, "Buam"),      // the same new dancer in a second group
+        entry(8, "Bauer", "Kathi", 2012, "Jugend"),   // no such group
+        entry(9, "Gruber", "Vroni", 2010, "Aktive"),  // closed for entries
+    };
+    form[0].sex = 1;  // not on record yet
+    EntryImport import(db, event, club);
+    const QList<EntryPreviewRow> rows = import.preview(form);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].completion, "Geschlecht: männlich");
+    EXPECT_EQ(rows[0].match.decision, PersonMatch::KnownPerson);
+    EXPECT_EQ(rows[0].personId, sepp);
+    EXPECT_EQ(rows[0].groupId, boys);
+    EXPECT_EQ(rows[1].match.decision, PersonMatch::NewPerson);
+    EXPECT_EQ(rows[1].groupId, girls);
+    EXPECT_EQ(rows[3].refusal, "Die Gruppe „Jugend“ gibt es bei der Veranstaltung nicht.");
+    EXPECT_TRUE(rows[4].refusal.startsWith("In der Gruppe „Aktive“ wurden schon Wertungen erfasst"));
+
+    const int persons = count("Person"), participants = count("Teilnehmer");
+    const EntryImport::Outcome first = import.apply(rows);
+    EXPECT_EQ(first.newPersons, 1);
+    EXPECT_EQ(first.completedPersons, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select Geschlecht from Person where id = %1").arg(sepp)).toInt(), 1);
+    EXPECT_EQ(first.newParticipants, 3);
+    EXPECT_EQ(count("Person"), persons + 1);
+    EXPECT_EQ(count("Teilnehmer"), participants + 3);
+    EXPECT_EQ(scalar("select Jahrgang || Verein_id from Person where Nachname = 'Maier'").toString(),
+              QString::number(2012) + QString::number(club));
+
+    const EntryImport::Outcome again = import.apply(import.preview(form));
+    EXPECT_EQ(again.newPersons, 0);
+    EXPECT_EQ(again.completedPersons, 0);
+    EXPECT_EQ(again.newParticipants, 0);
+    EXPECT_EQ(again.unchanged, 3);
+    EXPECT_EQ(count("Person"), persons + 1);
+    EXPECT_EQ(count("Teilnehmer"), participants + 3);
+}
+
+TEST_F(EntryImportTest, RowsInDoubtWaitForTheUser) {
+    EntryImport import(db, event, club);
+    QList<EntryPreviewRow> rows =
+        import.preview({entry(5, "Hueber", "Sepp", 2011, "Buam"), entry(6, "Maier", "Resi", 2012, "Dirndl")});
+    ASSERT_EQ(rows[0].match.decision, PersonMatch::NearMatch);
+    EXPECT_EQ(rows[0].match.candidates, QList<int>{sepp});
+    EXPECT_FALSE(rows[0].settled);
+    const int persons = count("Person"), participants = count("Teilnehmer");
+    EXPECT_THROW(import.apply(rows), std::runtime_error);
+    EXPECT_EQ(count("Person"), persons);
+    EXPECT_EQ(count("Teilnehmer"), participants);
+
+    rows[0].personId = sepp;  // the user takes the offered person
+    rows[0].settled = true;
+    const EntryImport::Outcome outcome = import.apply(rows);
+    EXPECT_EQ(outcome.newPersons, 1);
+    EXPECT_EQ(outcome.newParticipants, 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select Gruppe_id from Teilnehmer where Person_id = %1").arg(sepp)).toInt(),
+        boys);
+}
+
+TEST_F(EntryImportTest, ThePreviewAsksForTheRowsInDoubtBeforeAnythingChanges) {
+    Dialogs::startScript();
+    EntryImport import(db, event, club);
+    EntryImportWindow window(
+        import,
+        import.preview({entry(5, "Huber", "Sepp", 2014, "Buam"),  // namesake, another year
+                        entry(6, "Maier", "Resi", 2012, "Jugend")}),
+        "GTEV");
+    EXPECT_EQ(window.grid()->item(1, 5)->text(),
+              "abgelehnt: Die Gruppe „Jugend“ gibt es bei der Veranstaltung nicht.");
+    QComboBox* choice = window.choice(0);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->itemText(2), "= Huber Sepp, 2011, GTEV");
+
+    const int persons = count("Person"), participants = count("Teilnehmer");
+    auto* apply = window.findChild<QPushButton*>("btn_Uebernehmen");
+    apply->click();
+    EXPECT_EQ(Dialogs::texts().value(0), "Zeile 5 (Sepp Huber) ist noch nicht entschieden.");
+    EXPECT_EQ(count("Person"), persons);
+    EXPECT_NE(window.result(), QDialog::Accepted);
+
+    choice->setCurrentIndex(1);  // "neue Person": the son of the same name
+    apply->click();
+    EXPECT_EQ(Dialogs::texts().value(1), "Eingetragen: 1 Teilnehmer (neue Personen: 1); schon gemeldet: 0.");
+    EXPECT_EQ(count("Person"), persons + 1);
+    EXPECT_EQ(count("Teilnehmer"), participants + 1);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    Dialogs::stopScript();
+}
+
+}  // namespace
