@@ -154,10 +154,10 @@ TEST_F(TableExportTest, WorkbookKeepsNumbersWithTheirFormats) {
     EXPECT_EQ(rows[0], QStringList{QStringLiteral("*61. Gaupreisplatteln")});
     EXPECT_EQ(rows[3], QStringList{QStringLiteral("*Ergebnisliste")});
     EXPECT_EQ(rows[6].first(), QStringLiteral("*Platz"));
-    EXPECT_EQ(rows[7], (QStringList{QStringLiteral("1|0\".\""), QStringLiteral("2|0"),
-                                    QStringLiteral("Michael Bichler"),
-                                    QStringLiteral("GTEV Werdenfelser Garmisch"), QStringLiteral("51.5|0.0"),
-                                    QStringLiteral("84.3|0.0"), QStringLiteral("25,9")}));
+    EXPECT_EQ(rows[7],
+              (QStringList{QStringLiteral("1|0\".\""), QStringLiteral("2|0"),
+                           QStringLiteral("Michael Bichler"), QStringLiteral("GTEV Werdenfelser Garmisch"),
+                           QStringLiteral("51.5|0.0"), QStringLiteral("84.3|0.0"), QStringLiteral("25,9")}));
     EXPECT_EQ(rows[16].value(2), QStringLiteral("Georg Wagner"));
     EXPECT_TRUE(rows[17].value(0).startsWith(QStringLiteral("*„Alle“: Summe aller Wertungen")));
     EXPECT_TRUE(rows[18].value(0).startsWith(QStringLiteral("*Gedruckt am ")));

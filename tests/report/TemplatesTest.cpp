@@ -269,7 +269,8 @@ TEST_F(TemplatesTest, ResultListsSayWhenTheyAreNotFinal) {
                       {{QStringLiteral("Veranstaltung_id"), event.eventId}, {QStringLiteral("Gruppe_id"), 0}})
                       .pages.front());
     if (const QString keep = qEnvironmentVariable("KW_REPORT_OUTPUT"); !keep.isEmpty()) {
-        engine.pdfExport().fileName = QDir(keep).filePath(QStringLiteral("berichtigt-Änderungsprotokoll.pdf"));
+        engine.pdfExport().fileName =
+            QDir(keep).filePath(QStringLiteral("berichtigt-Änderungsprotokoll.pdf"));
         engine.exportPdf();
         run(engine, QStringLiteral("ErgebnisGruppe.fr3"), group);
         engine.pdfExport().fileName = QDir(keep).filePath(QStringLiteral("berichtigt-ErgebnisGruppe.pdf"));
