@@ -151,7 +151,7 @@ TEST_F(TieBreakTest, ALockedEventOpensTheTieBreakButTakesNoMark) {
         EXPECT_EQ(tieBreakMarks(), 6);
         EXPECT_FALSE(child<QToolButton>(w, "SpeedButton9")->isEnabled());
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         child<QCheckBox>(w, "cbx_Gesamt")->setChecked(false);
         auto* grid = child<DataGrid>(w, "JvDBUltimGrid1");
         EXPECT_FALSE(opensWindow([&] {
