@@ -221,17 +221,7 @@ void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
             qry.firstValue(QStringLiteral("select Bezeichnung from Gruppe where id=%1").arg(iGruppe_id))
                 .toString()
                 .trimmed());
-        const int repetitions =
-            qry.firstValue(
-                   QStringLiteral(
-                       "select Max(r.Wiederholung)\n"
-                       "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
-                       "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
-                       "and g.id=%1\n"
-                       "and r.Platz=%2 and r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)")
-                       .arg(iGruppe_id)
-                       .arg(iPlatz))
-                .toInt();
+        const int repetitions = TieBreak(m_dm).latestRepetition(iGruppe_id, iPlatz);
         if (repetitions > 1)
             for (int w = 1; w <= repetitions; ++w) TabControl1->addTab(QStringLiteral("Rittern %1").arg(w));
         const int rounds =

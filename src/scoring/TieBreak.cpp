@@ -403,3 +403,13 @@ std::pair<int, QDateTime> TieBreak::replacedEntries(int iGrId, int iPlatz) {
     read.step();
     return {int(read.int64(0)), read.value(1).toDateTime()};
 }
+
+int TieBreak::latestRepetition(int iGrId, int iPlatz) {
+    Statement read(m_dm.Db,
+                   QStringLiteral("select Max(r.Wiederholung) from Teilnehmer_Rittern r, Teilnehmer t "
+                                  "where r.Teilnehmer_id=t.id and t.Gruppe_id=?1 and r.Platz=?2 and "
+                                  "r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)"));
+    read.bind(1, iGrId);
+    read.bind(2, iPlatz);
+    return read.step() ? read.value(0).toInt() : 0;
+}

@@ -82,6 +82,8 @@ class TieBreak {
     RepetitionDecision decideRepetition(int iGrId, int iPlatz, int iWiederholung, int iAnzRitter);
     // Stores `Teilnehmer`.`Rittern` for every participant with entries for the place.
     void storeTieBreakValues(int iGrId, int iPlatz);
+    // The latest repetition of the place's dance-off (its entries not replaced); 0 when it has none.
+    int latestRepetition(int iGrId, int iPlatz);
     // How many entries of the place were replaced, and when the last of them was; shown beside the
     // dance-off that took their place.
     std::pair<int, QDateTime> replacedEntries(int iGrId, int iPlatz);
