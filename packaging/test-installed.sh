@@ -15,7 +15,11 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  cat "$work/log" >&2 2>/dev/null || true
+  echo "FAIL: $*" >&2
+  exit 1
+}
 
 (cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/kranzlwettex_*_amd64.deb)
@@ -60,7 +64,6 @@ run() {
 
 wait_for() {
   for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done
-  cat "$work/log" >&2 || true
   fail "$2"
 }
 

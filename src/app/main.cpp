@@ -14,8 +14,9 @@ int main(int argc, char* argv[]) {
 
     const ProgramFolder folder = ProgramFolder::resolve(Application::applicationDirPath());
     Program program(folder.path());
-    program.frm_Main.show();
+    // Before the window shows: a session that ends as soon as it sees the window still saves.
     SessionEnd::closeOnTerminate(&program.frm_Main);
+    program.frm_Main.show();
     showSetAsideNotice(&program.frm_Main, folder);
     return Application::exec();
 }

@@ -39,8 +39,8 @@ int main(int argc, char* argv[]) {
     }
 
     Tfrm_ReportDesigner window(Tfrm_ReportDesigner::Variant::Standalone, database, folder.path());
-    window.show();
     SessionEnd::closeOnTerminate(&window);
+    window.show();
     showSetAsideNotice(&window, folder);
     if (!file.isEmpty())
         window.openTemplate(file);
