@@ -3,6 +3,7 @@
 #include "ClubDocuments.h"
 #include "EditorParts.h"
 #include "EntryImportWindow.h"
+#include "data/CompetitionFacts.h"
 #include "data/EntryForm.h"
 #include "data/EntryImport.h"
 #include "data/u_dm.h"
@@ -428,7 +429,7 @@ void Tfrm_Veranstaltung::procMeldebogenErstellen() {
 }
 
 void Tfrm_Veranstaltung::procMeldungenEinlesen() {
-    if (locked()) {
+    if (isEventLocked(m_dm)) {
         Dialogs::error(
             this,
             QStringLiteral("Die Veranstaltung ist gesperrt; es können keine Meldungen eingelesen werden."));
@@ -458,12 +459,6 @@ void Tfrm_Veranstaltung::procMeldungenEinlesen() {
     window.exec();
 }
 
-bool Tfrm_Veranstaltung::locked() const {
-    const Table& events = m_dm.tbl_Veranstaltung;
-    return events.state() != Cursor::State::Insert && events.recNo() >= 0 &&
-           events.value(QStringLiteral("Locked")).toBool();
-}
-
 void Tfrm_Veranstaltung::fillVeranstalter() {
     const Table& clubs = m_dm.tbl_Verein;
     const QSignalBlocker quiet(cbx_Veranstalter);
@@ -489,7 +484,7 @@ void Tfrm_Veranstaltung::showEvent(QShowEvent* event) {
 }
 
 void Tfrm_Veranstaltung::procUpdateButtons(bool bEdit) {
-    if (locked()) {
+    if (isEventLocked(m_dm)) {
         for (QWidget* w : {static_cast<QWidget*>(sbtn_Edit), static_cast<QWidget*>(sbtn_Save),
                            static_cast<QWidget*>(sbtn_Cancel), m_fields, m_richter, bar_Vereine})
             w->setEnabled(false);
@@ -770,7 +765,7 @@ void Tfrm_Veranstaltung::procVereinEntfernen() {
 
 void Tfrm_Veranstaltung::procVereinBearbeiten() {
     Query& list = m_dm.qry_VerstVerein;
-    if (locked() || list.isEmpty() || list.recNo() < 0)
+    if (isEventLocked(m_dm) || list.isEmpty() || list.recNo() < 0)
         return;
     const int club = list.value(kId).toInt();
     Table& clubs = m_dm.tbl_Verein;

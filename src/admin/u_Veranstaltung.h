@@ -59,7 +59,6 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     QWidget* buildList(const QString& caption, DataGrid* grid, const QList<QToolButton*>& buttons);
     void fillVeranstalter();
     int eventId() const;
-    bool locked() const;
     // Shows the judge-number warning when the number is now used twice in the event.
     void checkRichterNr(int nr);
 

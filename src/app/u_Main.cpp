@@ -7,6 +7,7 @@
 #include "admin/u_Person.h"
 #include "admin/u_PersonSearch.h"
 #include "admin/u_Veranstaltung.h"
+#include "data/CompetitionFacts.h"
 #include "data/MarkJournal.h"
 #include "data/u_dm.h"
 #include "entry/u_RitternGruppe.h"
@@ -405,11 +406,6 @@ void Tfrm_Main::mnu_StyleClick(QAction* item) {
     repaint();
 }
 
-bool Tfrm_Main::eventLocked() const {
-    const Table& events = m_dm.tbl_Veranstaltung;
-    return events.isOpen() && events.recNo() >= 0 && events.value(QStringLiteral("Locked")).toBool();
-}
-
 void Tfrm_Main::UpdateGruppe() {
     Table& groups = m_dm.tbl_Gruppe;
     m_dm.qry_GrpTeiln.close();
@@ -460,7 +456,7 @@ void Tfrm_Main::procOpenEvent() {
     QCoreApplication::processEvents();
     FormResize();
 
-    const bool locked = eventLocked();
+    const bool locked = isEventLocked(m_dm);
     for (QToolButton* b : m_lockDependent) b->setEnabled(!locked);
 
     if (m_dm.tbl_VereinVeranstalter.isOpen())
@@ -488,7 +484,7 @@ void Tfrm_Main::procLock() {
 }
 
 void Tfrm_Main::procUpdateLockButton() {
-    const bool locked = eventLocked();
+    const bool locked = isEventLocked(m_dm);
     sbtn_Lock->setIcon(IconCollection::icon(locked ? QStringLiteral("Unlock") : QStringLiteral("Lock")));
     sbtn_Lock->setToolTip(locked ? QStringLiteral("Veranstaltung entsperren")
                                  : QStringLiteral("Veranstaltung für Änderungen sperren"));
@@ -541,7 +537,7 @@ void Tfrm_Main::procCopyEvent() {
 }
 
 void Tfrm_Main::procEditGroup() {
-    if (eventLocked())
+    if (isEventLocked(m_dm))
         return;
     if (!m_dm.tbl_Gruppe.isOpen() || m_dm.tbl_Gruppe.recNo() < 0)
         return;
@@ -552,7 +548,7 @@ void Tfrm_Main::procEditGroup() {
 }
 
 void Tfrm_Main::procNewGroup() {
-    if (eventLocked())
+    if (isEventLocked(m_dm))
         return;
     Tfrm_Gruppe editor(m_dm, this);
     m_dm.tbl_Gruppe.insert();
@@ -683,7 +679,7 @@ bool marksRefuseNewParticipants(QWidget* parent, Tdm& dm, int group) {
 }  // namespace
 
 void Tfrm_Main::procNewParticipant() {
-    if (eventLocked())
+    if (isEventLocked(m_dm))
         return;
     if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
         return;
@@ -808,7 +804,7 @@ void Tfrm_Main::procRemoveParticipant() {
 
 void Tfrm_Main::procParticipantDoubleClick() {
     Query& list = m_dm.qry_GrpTeiln;
-    if (eventLocked() || !list.isOpen() || list.recNo() < 0)
+    if (isEventLocked(m_dm) || !list.isOpen() || list.recNo() < 0)
         return;
     const QVariant person = list.value(QStringLiteral("id"));
     if (list.value(QStringLiteral("Abgesagt")).toBool() &&
@@ -976,7 +972,7 @@ bool Tfrm_Main::handleKey(QKeyEvent* event) {
         return true;
     }
     if (mods == Qt::NoModifier && key == Qt::Key_F3) {
-        if (!m_eventOpen || eventLocked())
+        if (!m_eventOpen || isEventLocked(m_dm))
             return false;
         procParticipantFromList();
         return true;

@@ -100,7 +100,6 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void buildStyleMenu();
     void applyStyle(const QString& name);
     bool handleKey(QKeyEvent* event);
-    bool eventLocked() const;
     // The current group's id, 0 when the event has none.
     int currentGroupId() const;
     // True, after telling the user, when the open event has no group to take participants.

@@ -1,24 +1,16 @@
 #include "MarkRows.h"
 
+#include "CompetitionFacts.h"
 #include "MarkJournal.h"
 
 #include "platform/sql/Statement.h"
 #include "u_dm.h"
 
-namespace {
-
-int groupRounds(Tdm& dm, int groupId) {
-    Statement rounds(dm.Db, QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId));
-    return rounds.step() ? rounds.value(0).toInt() : 0;
-}
-
-}  // namespace
-
 int MarkRows::createGroupRows(int groupId) {
     Transaction transaction(m_dm.Db);
     int created = 0;
     if (m_dm.funcGruppeWertungenNeu(groupId)) {
-        const int rounds = groupRounds(m_dm, groupId);
+        const int rounds = roundsOfGroup(m_dm, groupId);
         Statement pairs(m_dm.Db, QStringLiteral("select gr.Richter_id,t.id\n"
                                                 "from Gruppe_Richter gr, Teilnehmer t\n"
                                                 "where gr.Gruppe_id=t.Gruppe_id and\n"
@@ -105,7 +97,7 @@ void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
                                      .arg(repetition));
     while (entryList.step()) entries.push_back(entryList.value(0));
 
-    const int rounds = groupRounds(m_dm, groupId);
+    const int rounds = roundsOfGroup(m_dm, groupId);
     Statement insertMark(m_dm.Db, QStringLiteral("insert into Rittern "
                                                  "(Teilnehmer_Rittern_id,Richter_id,Durchgang,Wertung) "
                                                  "values (?,?,?,0)"));

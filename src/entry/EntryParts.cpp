@@ -24,11 +24,6 @@ int judgeRowCount(int panelHeight, int listHeight, int pixelsPerInch) {
     return qMax(1, int(std::nearbyint(6.0 / panel * listHeight)));
 }
 
-bool eventLocked(const Tdm& dm) {
-    const Table& events = dm.tbl_Veranstaltung;
-    return events.isOpen() && events.recNo() >= 0 && events.value(QStringLiteral("Locked")).toBool();
-}
-
 QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold) {
     auto* label = new ElidedLabel(parent);
     label->setObjectName(QLatin1String(name));

@@ -19,8 +19,6 @@ struct MarkRange;
 // Rows a judges' list shows for its height: Round(6 / Round(panelHeight × ppi / 96) × listHeight),
 // both rounded half to even; at least one.
 int judgeRowCount(int panelHeight, int listHeight, int pixelsPerInch);
-// True when the data module's current event is locked against changes.
-bool eventLocked(const Tdm& dm);
 // A label of the entry windows, its font enlarged by `scale`, read from paper across the desk. A text
 // too long for the window ends in "…" instead of widening it.
 QLabel* entryLabel(QWidget* parent, const char* name, double scale, bool bold);

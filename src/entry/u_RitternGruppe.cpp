@@ -2,6 +2,7 @@
 
 #include "EntryParts.h"
 #include "admin/EditorParts.h"
+#include "data/CompetitionFacts.h"
 #include "data/MarkRows.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportError.h"
@@ -224,9 +225,7 @@ void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
         const int repetitions = TieBreak(m_dm).latestRepetition(iGruppe_id, iPlatz);
         if (repetitions > 1)
             for (int w = 1; w <= repetitions; ++w) TabControl1->addTab(QStringLiteral("Rittern %1").arg(w));
-        const int rounds =
-            qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGruppe_id))
-                .toInt();
+        const int rounds = roundsOfGroup(m_dm, iGruppe_id);
         qry.close();
         for (int d = 1; d <= rounds; ++d) TabControl2->addTab(QStringLiteral("Durchgang %1").arg(d));
 
@@ -247,7 +246,7 @@ void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
     // Another judge: that judge's marks.
     connect(&m_dm.qry_RichtRittern, &Cursor::scrolled, this, &Tfrm_RitternGruppe::buildOverview);
 
-    const bool locked = eventLocked(m_dm);
+    const bool locked = isEventLocked(m_dm);
     for (QToolButton* b : {SpeedButton9, SpeedButton10}) b->setEnabled(!locked);
     act_EditRittern->setEnabled(!locked);
     DBCtrlGrid1->setFocus();
@@ -307,7 +306,7 @@ void Tfrm_RitternGruppe::buildOverview() {
 }
 
 void Tfrm_RitternGruppe::enterMarks() {
-    if (eventLocked(m_dm))
+    if (isEventLocked(m_dm))
         return;
     cbx_Gesamt->setChecked(true);
     buildOverview();
@@ -336,7 +335,7 @@ void Tfrm_RitternGruppe::enterMarks() {
 
 void Tfrm_RitternGruppe::editMark() {
     const Query& view = m_dm.qry_RitternAnzeige;
-    if (cbx_Gesamt->isChecked() || eventLocked(m_dm) || view.recNo() < 0)
+    if (cbx_Gesamt->isChecked() || isEventLocked(m_dm) || view.recNo() < 0)
         return;
     const int markId = view.value(QStringLiteral("id")).toInt();
     const int entryId = view.value(QStringLiteral("Teilnehmer_Rittern_id")).toInt();
@@ -377,7 +376,7 @@ void Tfrm_RitternGruppe::editMark() {
 }
 
 void Tfrm_RitternGruppe::decideRepetition() {
-    if (eventLocked(m_dm))
+    if (isEventLocked(m_dm))
         return;
     try {
         const RepetitionDecision decision = TieBreak(m_dm).decideRepetition(

@@ -2,6 +2,7 @@
 
 #include "EntryParts.h"
 #include "admin/EditorParts.h"
+#include "data/CompetitionFacts.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/widgets/ReportRunner.h"
@@ -225,7 +226,7 @@ void Tfrm_WertungGruppe::showEvent(QShowEvent* event) {
     // Another judge: that judge's marks.
     connect(&m_dm.qry_RichtWert, &Cursor::scrolled, this, &Tfrm_WertungGruppe::procCreateSQL);
 
-    const bool locked = eventLocked(m_dm);
+    const bool locked = isEventLocked(m_dm);
     SpeedButton9->setEnabled(!locked);
     act_EditWertung->setEnabled(!locked);
     DBCtrlGrid1->setFocus();
@@ -271,7 +272,7 @@ void Tfrm_WertungGruppe::sortBy(int column) {
 }
 
 void Tfrm_WertungGruppe::enterMarks(int participantId) {
-    if (eventLocked(m_dm))
+    if (isEventLocked(m_dm))
         return;
     try {
         if (m_dm.funcGruppeWertungenNeu(iGruppe_id) &&

@@ -1,5 +1,6 @@
 #include "PrintActions.h"
 
+#include "data/CompetitionFacts.h"
 #include "data/u_dm.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "scoring/GroupStatus.h"
@@ -74,21 +75,16 @@ void PrintActions::printJudgesMarks() {
         {{QStringLiteral("Veranstaltung_id"), m_dm.tbl_Veranstaltung.value(QStringLiteral("id"))}});
 }
 
-int PrintActions::groupRounds(int groupId) {
-    return m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId))
-        .toInt();
-}
-
 void PrintActions::printScoreSheet(int groupId, int round) {
     run(QFileInfo(numberedTemplate(m_dm.programFolder(), QStringLiteral("PreisrichterWertung"),
-                                   groupRounds(groupId)))
+                                   roundsOfGroup(m_dm, groupId)))
             .fileName(),
         {{QStringLiteral("Gruppe_id"), groupId}, {QStringLiteral("Durchgang"), round}});
 }
 
 void PrintActions::printTieBreakSheet(int groupId, int place, int repetition) {
     run(QFileInfo(numberedTemplate(m_dm.programFolder(), QStringLiteral("PreisrichterWertungRittern"),
-                                   groupRounds(groupId)))
+                                   roundsOfGroup(m_dm, groupId)))
             .fileName(),
         {{QStringLiteral("Gruppe_id"), groupId},
          {QStringLiteral("Wiederholung"), repetition},

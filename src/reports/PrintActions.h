@@ -37,7 +37,6 @@ class PrintActions {
   private:
     QString templatePath(const QString& name) const;
     void run(const QString& name, const QVariantMap& variables);
-    int groupRounds(int groupId);
 
     Tdm& m_dm;
     ReportRunner& m_runner;

@@ -1,6 +1,7 @@
 #include "u_Diagramm.h"
 
 #include "Pdf_Helper.h"
+#include "data/CompetitionFacts.h"
 #include "data/u_dm.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/sql/SqlError.h"
@@ -235,9 +236,7 @@ void Tfrm_Diagramm::procLoad() {
     m_timer->stop();
     int rounds = 1;
     try {
-        rounds =
-            m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGruppe_id))
-                .toInt();
+        rounds = roundsOfGroup(m_dm, iGruppe_id);
     } catch (const SqlError& e) {
         Dialogs::error(this, e.text());
     }

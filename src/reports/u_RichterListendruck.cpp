@@ -2,6 +2,7 @@
 
 #include "JudgeAnalysisWindow.h"
 #include "PrintActions.h"
+#include "data/CompetitionFacts.h"
 #include "data/u_dm.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/report/ReportError.h"
@@ -173,9 +174,7 @@ void Tfrm_RichterListendruck::procRichteranalyse() {
 
 QString Tfrm_RichterListendruck::funcReportName(int groupId) {
     const bool withNames = m_dm.tbl_Veranstaltung.value(QStringLiteral("ListenMitNamen")).toBool();
-    const int rounds =
-        m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(groupId))
-            .toInt();
+    const int rounds = roundsOfGroup(m_dm, groupId);
     return PrintActions::numberedTemplate(
         m_dm.programFolder(),
         withNames ? QStringLiteral("PreisrichterWertung_einfach") : QStringLiteral("PreisrichterWertung"),

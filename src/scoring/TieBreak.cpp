@@ -2,6 +2,7 @@
 
 #include "GroupRanking.h"
 #include "ScoringSql.h"
+#include "data/CompetitionFacts.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlText.h"
 #include "platform/sql/Statement.h"
@@ -296,8 +297,7 @@ int TieBreak::createEntry(int iGrId, int participantId, int iPlatz, int iWiederh
             .arg(iWiederholung));
     const int entryId = int(m_dm.qryUpdate.lastAutoInc());
 
-    const int rounds =
-        m_dm.qry.firstValue(QStringLiteral("select Durchgaenge from Gruppe where id=%1").arg(iGrId)).toInt();
+    const int rounds = roundsOfGroup(m_dm, iGrId);
     Query& judges = m_dm.qryAw;
     judges.setSql(QStringLiteral("select Richter_id from Gruppe_Richter where Gruppe_id=%1").arg(iGrId));
     judges.open();

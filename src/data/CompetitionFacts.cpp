@@ -1,0 +1,16 @@
+#include "CompetitionFacts.h"
+
+#include "platform/sql/Statement.h"
+#include "u_dm.h"
+
+int roundsOfGroup(Tdm& dm, int groupId) {
+    Statement rounds(dm.Db, QStringLiteral("select Durchgaenge from Gruppe where id=?"));
+    rounds.bind(1, groupId);
+    return rounds.step() ? rounds.value(0).toInt() : 0;
+}
+
+bool isEventLocked(const Tdm& dm) {
+    const Table& events = dm.tbl_Veranstaltung;
+    return events.isOpen() && events.state() != Cursor::State::Insert && events.recNo() >= 0 &&
+           events.value(QStringLiteral("Locked")).toBool();
+}
