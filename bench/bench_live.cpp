@@ -95,9 +95,13 @@ class Phones : public QObject {
             phone->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             connect(phone->socket, &QTcpSocket::readyRead, this, [this, phone] { read(*phone); });
             auto* timer = new QTimer(this);
+            // Phones are independent devices: a coarse timer would line their polls up on the same
+            // instants and measure a queue that a hall of phones never forms.
+            timer->setTimerType(Qt::PreciseTimer);
             connect(timer, &QTimer::timeout, this, [this, phone] { ask(*phone, "/stand"); });
             // Spread over the interval, as phones are.
-            QTimer::singleShot(i * kPollMs / kClients, timer, [timer] { timer->start(kPollMs); });
+            QTimer::singleShot(i * kPollMs / kClients, Qt::PreciseTimer, timer,
+                               [timer] { timer->start(kPollMs); });
         }
     }
 

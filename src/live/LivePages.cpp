@@ -105,7 +105,8 @@ const char* const kScript = R"((function () {
           var page = new DOMParser().parseFromString(html, 'text/html');
           document.querySelector('main').replaceWith(page.querySelector('main'));
           document.title = page.title;
-          stand = t;
+          // The state the page was made at: a page older than the state asked for is fetched again.
+          stand = page.body.getAttribute('data-stand') || t;
         });
     }).catch(function () {}).then(function () { setTimeout(tick, 1000); });
   }
