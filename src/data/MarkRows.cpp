@@ -2,6 +2,7 @@
 
 #include "CompetitionFacts.h"
 #include "MarkJournal.h"
+#include "ReplacedTieBreak.h"
 
 #include "platform/sql/Statement.h"
 #include "u_dm.h"
@@ -55,11 +56,11 @@ void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
                                    .arg(place)
                                    .arg(groupId));
     Statement hasEntry(m_dm.Db,
-                       QStringLiteral("select count(*) from Teilnehmer_Rittern "
-                                      "where Teilnehmer_id=? and Platz=%1 and Wiederholung=%2 "
-                                      "and id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)")
-                           .arg(place)
-                           .arg(repetition));
+                       QStringLiteral("select count(*) from Teilnehmer_Rittern tr "
+                                      "where tr.Teilnehmer_id=? and tr.Platz=%1 and tr.Wiederholung=%2 and ")
+                               .arg(place)
+                               .arg(repetition) +
+                           notReplacedTieBreak(QStringLiteral("tr")));
     Statement insertEntry(m_dm.Db, QStringLiteral("insert into Teilnehmer_Rittern "
                                                   "(Teilnehmer_id,Platz,Wiederholung) values (?,%1,%2)")
                                        .arg(place)
@@ -87,14 +88,14 @@ void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
                                                 "from Gruppe g, Teilnehmer t, Teilnehmer_Rittern tr\n"
                                                 "where g.id=t.Gruppe_id and t.id=tr.Teilnehmer_id and\n"
                                                 "t.Platz=%1 and g.id=%2\n"
-                                                "and tr.Platz=%1 and tr.Wiederholung=%3 and tr.id not in "
-                                                "(select Teilnehmer_Rittern_id from ReplacedTieBreak)\n"
+                                                "and tr.Platz=%1 and tr.Wiederholung=%3 and %4\n"
                                                 "and not exists (select 1 from Rittern r "
                                                 "where r.Teilnehmer_Rittern_id=tr.id)\n"
                                                 "order by t.Nr")
                                      .arg(place)
                                      .arg(groupId)
-                                     .arg(repetition));
+                                     .arg(repetition)
+                                     .arg(notReplacedTieBreak(QStringLiteral("tr"))));
     while (entryList.step()) entries.push_back(entryList.value(0));
 
     const int rounds = roundsOfGroup(m_dm, groupId);

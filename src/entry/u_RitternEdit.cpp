@@ -5,6 +5,7 @@
 #include "data/MarkRows.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlError.h"
+#include "scoring/TieBreakMarks.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -64,34 +65,9 @@ void Tfrm_RitternEdit::showEvent(QShowEvent* event) {
         return;
     }
     try {
-        lbl_Titel2->setText(kJudgeLine +
-                            m_dm.qry
-                                .firstValue(QStringLiteral("select COALESCE(TRIM(Nachname),'')||' '||"
-                                                           "COALESCE(TRIM(Vorname),'') from Richter "
-                                                           "where id=%1")
-                                                .arg(iRichter_id))
-                                .toString());
-        m_dm.qry.close();
+        lbl_Titel2->setText(kJudgeLine + TieBreakMarks(m_dm).judgeName(iRichter_id));
         Query& list = m_dm.qry_RitternEingabe;
-        list.setSql(QStringLiteral(
-                        "select p.Nachname,p.Vorname,t.Nr,\n"
-                        "COALESCE(TRIM(ri.Nachname),'')||' '||COALESCE(TRIM(ri.Vorname),'') as "
-                        "Richter,r.Richter_id,r.id\n"
-                        "from Teilnehmer_Rittern tr,Rittern r, Richter ri,Teilnehmer t, Person p, Gruppe g\n"
-                        "where tr.id=r.Teilnehmer_Rittern_id and r.Richter_id=ri.id and "
-                        "tr.Teilnehmer_id=t.id\n"
-                        "and t.Person_id=p.id and t.Gruppe_id=g.id and\n"
-                        "tr.Platz=%1 and g.id=%2\n"
-                        "and tr.Wiederholung=%3 and tr.id not in (select Teilnehmer_Rittern_id from "
-                        "ReplacedTieBreak) and\n"
-                        "r.Richter_id=%4 and\n"
-                        "r.Durchgang=%5\n"
-                        "order by 3")
-                        .arg(iPlatz)
-                        .arg(iGruppe_id)
-                        .arg(iWiederholung)
-                        .arg(iRichter_id)
-                        .arg(iDurchgang));
+        TieBreakMarks::selectMarksToEnter(list, iGruppe_id, iPlatz, iWiederholung, iDurchgang, iRichter_id);
         list.open();
     } catch (const SqlError& e) {
         Dialogs::error(this, e.text());

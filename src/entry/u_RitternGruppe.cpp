@@ -9,6 +9,7 @@
 #include "platform/sql/SqlError.h"
 #include "reports/PrintActions.h"
 #include "scoring/TieBreak.h"
+#include "scoring/TieBreakMarks.h"
 #include "u_RitternEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -30,13 +31,6 @@ namespace {
 
 // The design height of one judge's panel, in pixels at 96 dpi.
 constexpr int kJudgePanelHeight = 259;
-
-// The dancer's name as both views show it; either part may be empty.
-const char* const kDancer =
-    "TRIM(TRIM(COALESCE(p.Nachname,''))||' '||TRIM(COALESCE(p.Vorname,''))) as Teilnehmer";
-const char* const kFrom =
-    "from Teilnehmer t, Teilnehmer_Rittern tr,Rittern r,Person p left outer join Verein v on "
-    "(p.Verein_id=v.id)\n";
 
 int placesDecidedByTieBreak(const Tdm& dm) {
     const Table& events = dm.tbl_Veranstaltung;
@@ -167,13 +161,8 @@ void Tfrm_RitternGruppe::runTieBreaks(Tdm& dm, ReportRunner& report, int groupId
             return;
         }
         if (analysis.places.empty() && !analysis.hasEntries) {
-            const QString name =
-                dm.qry.firstValue(QStringLiteral("select Bezeichnung from Gruppe where id=%1").arg(groupId))
-                    .toString()
-                    .trimmed();
-            dm.qry.close();
-            Dialogs::information(
-                parent, QStringLiteral("In der Gruppe \"%1\" muss nicht gerittert werden.").arg(name));
+            Dialogs::information(parent, QStringLiteral("In der Gruppe \"%1\" muss nicht gerittert werden.")
+                                             .arg(groupName(dm, groupId)));
         }
         if (analysis.replacedEntries > 0)
             Dialogs::information(parent, QStringLiteral("Nach einer Korrektur der Wertungen sind Teilnehmer "
@@ -208,25 +197,15 @@ void Tfrm_RitternGruppe::showEvent(QShowEvent* event) {
         return;
     try {
         Query& judges = m_dm.qry_RichtRittern;
-        judges.setSql(QStringLiteral("select r.Nachname,r.Vorname,r.id,gr.Richter_id\n"
-                                     "from Gruppe_Richter gr, Gruppe g, Richter r \n"
-                                     "where gr.Gruppe_id=g.id and r.id=gr.Richter_id and\n"
-                                     "g.id=%1\n"
-                                     " order by gr.Nr")
-                          .arg(iGruppe_id));
+        TieBreakMarks::selectJudges(judges, iGruppe_id);
         judges.open();
 
-        Query& qry = m_dm.qry;
         lbl_Titel1->setText(QStringLiteral("Rittern um Platz %1").arg(iPlatz));
-        lbl_Titel2->setText(
-            qry.firstValue(QStringLiteral("select Bezeichnung from Gruppe where id=%1").arg(iGruppe_id))
-                .toString()
-                .trimmed());
+        lbl_Titel2->setText(groupName(m_dm, iGruppe_id));
         const int repetitions = TieBreak(m_dm).latestRepetition(iGruppe_id, iPlatz);
         if (repetitions > 1)
             for (int w = 1; w <= repetitions; ++w) TabControl1->addTab(QStringLiteral("Rittern %1").arg(w));
         const int rounds = roundsOfGroup(m_dm, iGruppe_id);
-        qry.close();
         for (int d = 1; d <= rounds; ++d) TabControl2->addTab(QStringLiteral("Durchgang %1").arg(d));
 
         MarkRows(m_dm).createTieBreakRows(iGruppe_id, iPlatz, iWiederholung);
@@ -262,35 +241,13 @@ void Tfrm_RitternGruppe::buildOverview() {
         return;
     if (TabControl1->count() > 0)
         iWiederholung = TabControl1->currentIndex() + 1;
-    // A mark without a round counts as round 1.
-    const QString round = QStringLiteral("COALESCE(r.Durchgang,1)=%1")
-                              .arg(TabControl2->currentIndex() < 0 ? 1 : TabControl2->currentIndex() + 1);
-    const QString where = QStringLiteral(
-                              "t.Gruppe_id=%1 and tr.Platz=%2 and\ntr.Wiederholung=%3 and tr.id not in "
-                              "(select Teilnehmer_Rittern_id from ReplacedTieBreak) and\n")
-                              .arg(iGruppe_id)
-                              .arg(iPlatz)
-                              .arg(iWiederholung);
+    const int round = TabControl2->currentIndex() < 0 ? 1 : TabControl2->currentIndex() + 1;
     Query& view = m_dm.qry_RitternAnzeige;
     const bool overall = cbx_Gesamt->isChecked();
-    if (overall) {
-        view.setSql(QStringLiteral("select t.Nr,") + QLatin1String(kDancer) +
-                    QStringLiteral(",\nCOALESCE(v.Bezeichnung,v.Ort) as Verein,\n"
-                                   "tr.Wertung,tr.id as Teilnehmer_Rittern_id,t.id as Teilnehmer_id\n") +
-                    QLatin1String(kFrom) +
-                    QStringLiteral("where t.Person_id=p.id and tr.Teilnehmer_id=t.id and "
-                                   "tr.id=r.Teilnehmer_Rittern_id and\n") +
-                    where + round + QStringLiteral("\ngroup by 1,2,3,4,5,6\norder by 1"));
-    } else {
-        view.setSql(
-            QStringLiteral("select t.Nr,") + QLatin1String(kDancer) +
-            QStringLiteral(",COALESCE(v.Bezeichnung,v.Ort) as Verein,\n"
-                           "r.Wertung,r.id,r.Teilnehmer_Rittern_id,t.id as Teilnehmer_id,r.gewertet as W\n") +
-            QLatin1String(kFrom) +
-            QStringLiteral("where t.Person_id=p.id and tr.Teilnehmer_id=t.id and\n"
-                           "tr.id=r.Teilnehmer_Rittern_id and\n") +
-            where + round + QStringLiteral(" and\nr.Richter_id=%1\norder by 1").arg(selectedJudge()));
-    }
+    if (overall)
+        TieBreakMarks::selectResults(view, iGruppe_id, iPlatz, iWiederholung, round);
+    else
+        TieBreakMarks::selectJudgeMarks(view, iGruppe_id, iPlatz, iWiederholung, round, selectedJudge());
     QStringList fields{QStringLiteral("Nr"), QStringLiteral("Teilnehmer"), QStringLiteral("Verein"),
                        QStringLiteral("Wertung")};
     if (!overall)
@@ -340,26 +297,13 @@ void Tfrm_RitternGruppe::editMark() {
     const int markId = view.value(QStringLiteral("id")).toInt();
     const int entryId = view.value(QStringLiteral("Teilnehmer_Rittern_id")).toInt();
     try {
-        Query& qry = m_dm.qry;
-        qry.setSql(QStringLiteral(
-                       "select TRIM(COALESCE(TRIM(ri.Vorname),'')||' '||COALESCE(TRIM(ri.Nachname),'')) "
-                       "as Richter,tr.Platz,r.Wertung,\n"
-                       "TRIM(COALESCE(TRIM(p.Vorname),'')||' '||COALESCE(TRIM(p.Nachname),'')) as Person\n"
-                       "from Rittern r, Teilnehmer_Rittern tr, Richter ri, Teilnehmer t, Person p\n"
-                       "where r.Richter_id=ri.id and tr.Teilnehmer_id=t.id and t.Person_id=p.id and\n"
-                       "r.Teilnehmer_Rittern_id=tr.id and\n"
-                       "r.id=%1")
-                       .arg(markId));
-        qry.open();
-        if (qry.isEmpty())
+        const std::optional<TieBreakMarkToCorrect> stored = TieBreakMarks(m_dm).markToCorrect(markId);
+        if (!stored)
             return;
         Tfrm_RitternEdit frm(m_dm, this);
         frm.iGruppe_id = iGruppe_id;
-        frm.iPlatz = qry.value(QStringLiteral("Platz")).toInt();
-        frm.showSingle(qry.value(QStringLiteral("Person")).toString(),
-                       qry.value(QStringLiteral("Richter")).toString(),
-                       qry.value(QStringLiteral("Wertung")).toDouble());
-        qry.close();
+        frm.iPlatz = stored->place;
+        frm.showSingle(stored->dancer, stored->judge, stored->mark);
         frm.exec();
         // However the window was closed, what it shows is stored (a mark outside the range only as
         // the window confirmed it); text that is no number is not.

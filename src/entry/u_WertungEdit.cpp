@@ -2,6 +2,7 @@
 
 #include "EntryParts.h"
 #include "MarkEdit.h"
+#include "data/MarkQueries.h"
 #include "data/MarkRows.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlError.h"
@@ -54,20 +55,7 @@ void Tfrm_WertungEdit::showEvent(QShowEvent* event) {
     try {
         MarkRows(m_dm).createGroupRows(iGruppe_id);
         m_range = MarkRange::ofGroup(m_dm, iGruppe_id);
-        Query& qry = m_dm.qry;
-        qry.setSql(QStringLiteral("select gr.Nr,r.Vorname,r.Nachname from Gruppe_Richter gr, Richter r "
-                                  "where r.id=gr.Richter_id and gr.Gruppe_id=%1 and r.id=%2")
-                       .arg(iGruppe_id)
-                       .arg(iRichter_id));
-        qry.open();
-        QStringList judge;
-        for (const char* field : {"Nr", "Vorname", "Nachname"}) {
-            const QString part = qry.value(QLatin1String(field)).toString().trimmed();
-            if (!part.isEmpty())
-                judge << part;
-        }
-        qry.close();
-        Panel1->setText(judge.join(QLatin1Char(' ')));
+        Panel1->setText(MarkQueries(m_dm).judgeOfGroup(iGruppe_id, iRichter_id));
         openList();
         if (iTeilnehmer_id >= 0)
             m_dm.qry_WertungEingabe.locate({QStringLiteral("id")}, {iTeilnehmer_id});
@@ -79,16 +67,7 @@ void Tfrm_WertungEdit::showEvent(QShowEvent* event) {
 
 void Tfrm_WertungEdit::openList() {
     Query& list = m_dm.qry_WertungEingabe;
-    list.setSql(
-        QStringLiteral("select p.Nachname,p.Vorname,t.Nr,t.Abgesagt,t.id,COALESCE(w.Wertung,0) as "
-                       "Wertung,w.id as Wertung_id\n"
-                       "from Person p, Teilnehmer t left outer join Wertung w on (t.id=w.Teilnehmer_id)\n"
-                       "where t.Person_id=p.id and w.Richter_id=%1 and\n"
-                       "t.Gruppe_id=%2 and w.Durchgang=%3\n"
-                       "order by Nr")
-            .arg(iRichter_id)
-            .arg(iGruppe_id)
-            .arg(iDurchgang));
+    MarkQueries::selectMarksToEnter(list, iGruppe_id, iDurchgang, iRichter_id);
     list.open();
 }
 

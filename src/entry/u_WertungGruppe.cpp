@@ -3,6 +3,7 @@
 #include "EntryParts.h"
 #include "admin/EditorParts.h"
 #include "data/CompetitionFacts.h"
+#include "data/MarkQueries.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/widgets/ReportRunner.h"
@@ -29,9 +30,6 @@ namespace {
 
 // The design height of one judge's panel, in pixels at 96 dpi.
 constexpr int kJudgePanelHeight = 258;
-
-const QString kByMark = QStringLiteral("order by w.Wertung desc,Nr");
-const QString kByNumber = QStringLiteral("order by Nr");
 
 // The judges' panels show the name and below it the judge's number in the group.
 void addJudgeCaptions(Query& judges) {
@@ -146,33 +144,17 @@ Tfrm_WertungGruppe::Tfrm_WertungGruppe(Tdm& dm, ReportRunner& report, QWidget* p
     root->addLayout(body, 1);
 }
 
-namespace {
-
-// Changes whenever a mark of the group is added, removed or changed, so that an entry run that
-// changed nothing leaves no new backup.
-QVariant marksFingerprint(Tdm& dm, int groupId) {
-    const QVariant value = dm.qry.firstValue(
-        QStringLiteral("select count(*) || '/' || total(Wertung) || '/' || total(Wertung * (id % 1009 + 1)) "
-                       "from Wertung where Teilnehmer_id in (select id from Teilnehmer where Gruppe_id=%1)")
-            .arg(groupId));
-    dm.qry.close();
-    return value;
-}
-
-}  // namespace
-
 void Tfrm_WertungGruppe::enterScores(Tdm& dm, ReportRunner& report, int groupId, QWidget* parent) {
     try {
-        if (dm.qry
-                .firstValue(
-                    QStringLiteral("select count(id) from Gruppe_Richter where Gruppe_id=%1").arg(groupId))
-                .toInt() == 0) {
+        MarkQueries marks(dm);
+        if (marks.judgeCount(groupId) == 0) {
             Dialogs::error(parent,
                            QStringLiteral("Es muss zu der Gruppe mindestens ein Richter erfasst werden,\r\n"
                                           "bevor Wertungen eingegeben werden können."));
             return;
         }
-        const QVariant marksBefore = marksFingerprint(dm, groupId);
+        // An entry run that changed no mark leaves no new backup.
+        const QVariant marksBefore = marks.marksFingerprint(groupId);
         {
             Tfrm_WertungGruppe frm(dm, report, parent);
             frm.iGruppe_id = groupId;
@@ -184,7 +166,7 @@ void Tfrm_WertungGruppe::enterScores(Tdm& dm, ReportRunner& report, int groupId,
                                              missing.join(QLatin1Char('\n')) +
                                              QStringLiteral("\n\nDas Ergebnis der Gruppe ist vorläufig."));
         dm.procAuswertung(groupId);
-        if (marksFingerprint(dm, groupId) != marksBefore)
+        if (marks.marksFingerprint(groupId) != marksBefore)
             dm.backupAfterChange();
     } catch (const SqlError& e) {
         Dialogs::error(parent, e.text());
@@ -195,26 +177,18 @@ void Tfrm_WertungGruppe::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);
     if (event->spontaneous() || m_shown)
         return;
-    sSort = kByMark;
+    m_order = MarkQueries::Order::ByMark;
     try {
         Query& judges = m_dm.qry_RichtWert;
         judges.close();
         judges.setParam(QStringLiteral("Gruppe_id"), iGruppe_id);
         judges.open();
 
-        Query& qry = m_dm.qry;
-        qry.setSql(QStringLiteral("select Bezeichnung, Durchgaenge from Gruppe where id=%1").arg(iGruppe_id));
-        qry.open();
-        lbl_Titel->setText(qry.value(QStringLiteral("Bezeichnung")).toString().trimmed());
-        const int rounds = qry.value(QStringLiteral("Durchgaenge")).toInt();
+        lbl_Titel->setText(groupName(m_dm, iGruppe_id));
+        const int rounds = roundsOfGroup(m_dm, iGruppe_id);
 
         iDurchgang = 1;
-        const int stored =
-            qMax(1, qry.firstValue(QStringLiteral("select Max(w.Durchgang) from Wertung w, teilnehmer t "
-                                                  "where w.Teilnehmer_id=t.id and t.Gruppe_id=%1")
-                                       .arg(iGruppe_id))
-                        .toInt());
-        qry.close();
+        const int stored = qMax(1, MarkQueries(m_dm).highestRoundWithMarks(iGruppe_id));
         iMaxDurchgang = 0;
         while (iMaxDurchgang < qMax(stored, rounds)) procDurchgangNeu();
         TabControl1->setCurrentIndex(0);
@@ -244,17 +218,7 @@ int Tfrm_WertungGruppe::selectedJudge() const {
 
 void Tfrm_WertungGruppe::procCreateSQL() {
     Query& marks = m_dm.qry_WertungAnzeige;
-    marks.close();
-    marks.setSql(QStringLiteral("select t.Nr,p.Nachname,p.Vorname,w.Wertung,w.gewertet,t.id,t.Abgesagt\n"
-                                "from Teilnehmer t, Person p, Wertung w\n"
-                                "where t.Person_id=p.id and w.Teilnehmer_id=t.id and\n"
-                                "t.Gruppe_id=%1\n"
-                                "and w.Durchgang=%2\n"
-                                "and w.Richter_id=%3\n")
-                     .arg(iGruppe_id)
-                     .arg(iDurchgang)
-                     .arg(selectedJudge()) +
-                 sSort);
+    MarkQueries::selectGroupMarks(marks, iGruppe_id, iDurchgang, selectedJudge(), m_order);
     try {
         marks.open();
     } catch (const SqlError& e) {
@@ -265,9 +229,9 @@ void Tfrm_WertungGruppe::procCreateSQL() {
 void Tfrm_WertungGruppe::sortBy(int column) {
     const QString field = JvDBUltimGrid1->gridModel()->fieldOf(column);
     if (field == QLatin1String("Wertung"))
-        sSort = kByMark;
+        m_order = MarkQueries::Order::ByMark;
     else if (field == QLatin1String("Nr"))
-        sSort = kByNumber;
+        m_order = MarkQueries::Order::ByNumber;
     procCreateSQL();
 }
 

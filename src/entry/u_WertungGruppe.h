@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MarkQueries.h"
 #include "ui/u_BaseForm.h"
 
 class DataGrid;
@@ -50,7 +51,7 @@ class Tfrm_WertungGruppe : public Tfrm_BaseForm {
     Tdm& m_dm;
     ReportRunner& m_report;
     int iMaxDurchgang = 0;
-    QString sSort;
+    MarkQueries::Order m_order = MarkQueries::Order::ByMark;
     bool m_shown = false;
 
     QFrame* pnl_Top = nullptr;

@@ -1,5 +1,6 @@
 #include "LivePages.h"
 
+#include "data/ReplacedTieBreak.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Statement.h"
 
@@ -52,12 +53,17 @@ QString stateClass(const QString& state) {
 
 // A dancer's tie-break results repetition by repetition ("35,3 / 34,1"), as the result list prints
 // them; without tie-break entries the stored tie-break value.
-const char* const kTieBreakText =
-    "COALESCE((select group_concat(replace(printf('%.1f', x.Wertung), '.', ','), ' / ') "
-    "from (select tr.Wertung from Teilnehmer_Rittern tr where tr.Teilnehmer_id = t.id and tr.id not in "
-    "(select Teilnehmer_Rittern_id from ReplacedTieBreak) and tr.Wertung is not null "
-    "order by tr.Platz, tr.Wiederholung) x), "
-    "CASE WHEN t.Rittern IS NOT NULL THEN replace(printf('%.1f', t.Rittern), '.', ',') END)";
+QString tieBreakText() {
+    return QStringLiteral(
+               "COALESCE((select group_concat(replace(printf('%.1f', x.Wertung), '.', ','), ' / ') "
+               "from (select tr.Wertung from Teilnehmer_Rittern tr where tr.Teilnehmer_id = t.id "
+               "and ") +
+           notReplacedTieBreak(QStringLiteral("tr")) +
+           QStringLiteral(
+               " and tr.Wertung is not null order by tr.Platz, tr.Wiederholung) x), "
+               "CASE WHEN t.Rittern IS NOT NULL THEN replace(printf('%.1f', t.Rittern), '.', ',') "
+               "END)");
+}
 
 const char* const kStyle = R"(*{box-sizing:border-box}
 html{-webkit-text-size-adjust:100%}
@@ -236,7 +242,7 @@ QString LivePages::resultTable(int groupId) const {
                                   "left join Verein v on v.id=p.Verein_id where t.Gruppe_id=?1 and "
                                   "COALESCE(t.Abgesagt, FALSE)=FALSE order by CASE WHEN t.Platz>0 THEN "
                                   "t.Platz ELSE 9999 END, t.Nr")
-                       .arg(QString::fromLatin1(kTieBreakText)));
+                       .arg(tieBreakText()));
     rows.bind(1, groupId);
     QString body;
     while (rows.step()) {

@@ -7,6 +7,7 @@
 #include "GroupStatus.h"
 #include "ScoringSql.h"
 #include "data/MarkJournal.h"
+#include "data/ReplacedTieBreak.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlText.h"
 #include "platform/sql/Statement.h"
@@ -173,13 +174,11 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
         if (!leftEqual.empty())
             Db.exec(QStringLiteral("update Teilnehmer set Rittern=\n"
                                    "(select tr.WertungAlle from Teilnehmer_Rittern tr where "
-                                   "tr.Teilnehmer_id=Teilnehmer.id and tr.id not in (select "
-                                   "Teilnehmer_Rittern_id from ReplacedTieBreak) "
+                                   "tr.Teilnehmer_id=Teilnehmer.id and %2 "
                                    "order by tr.id desc limit 1)\n"
                                    "where %1 and exists (select 1 from Teilnehmer_Rittern tr where "
-                                   "tr.Teilnehmer_id=Teilnehmer.id and tr.id not in (select "
-                                   "Teilnehmer_Rittern_id from ReplacedTieBreak))")
-                        .arg(idList(leftEqual)));
+                                   "tr.Teilnehmer_id=Teilnehmer.id and %2)")
+                        .arg(idList(leftEqual), notReplacedTieBreak(QStringLiteral("tr"))));
         showByPlace(*this);
     });
 }

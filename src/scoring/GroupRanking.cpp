@@ -1,5 +1,6 @@
 #include "GroupRanking.h"
 
+#include "data/ReplacedTieBreak.h"
 #include "platform/sql/Statement.h"
 
 #include <algorithm>
@@ -39,13 +40,13 @@ DanceOffs readDanceOffs(Database& db, int groupId, bool sum) {
         db, QStringLiteral(
                 "select r.Teilnehmer_id,r.Platz,r.Wiederholung,%1,"
                 "(select x.WertungAlle from Teilnehmer_Rittern x where x.Teilnehmer_id=r.Teilnehmer_id "
-                "and x.Platz=r.Platz and x.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak) "
+                "and x.Platz=r.Platz and %2 "
                 "order by x.id desc limit 1) "
                 "from Teilnehmer_Rittern r, Teilnehmer t "
-                "where r.Teilnehmer_id=t.id and t.Gruppe_id=?1 and r.id not in (select Teilnehmer_Rittern_id "
-                "from ReplacedTieBreak) "
+                "where r.Teilnehmer_id=t.id and t.Gruppe_id=?1 and %3 "
                 "group by 1,2,3 order by 1,2,3")
-                .arg(sum ? QStringLiteral("SUM(r.Wertung)") : QStringLiteral("Round(AVG(r.Wertung),1)")));
+                .arg(sum ? QStringLiteral("SUM(r.Wertung)") : QStringLiteral("Round(AVG(r.Wertung),1)"),
+                     notReplacedTieBreak(QStringLiteral("x")), notReplacedTieBreak(QStringLiteral("r"))));
     statement.bind(1, groupId);
     DanceOffs danceOffs;
     while (statement.step()) {

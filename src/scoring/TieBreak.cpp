@@ -3,6 +3,7 @@
 #include "GroupRanking.h"
 #include "ScoringSql.h"
 #include "data/CompetitionFacts.h"
+#include "data/ReplacedTieBreak.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlText.h"
 #include "platform/sql/Statement.h"
@@ -84,13 +85,13 @@ int TieBreak::replaceOpenedDanceOffs(int iGrId, int iAnzRitter) {
             return replaced;
         QStringList placeList;
         for (int p : places) placeList << QString::number(p);
-        Statement select(m_dm.Db, QStringLiteral("select tr.id from Teilnehmer_Rittern tr, Teilnehmer t "
-                                                 "where tr.Teilnehmer_id=t.id and t.Gruppe_id=%1 and "
-                                                 "tr.id not in (select Teilnehmer_Rittern_id from "
-                                                 "ReplacedTieBreak) and (tr.Platz in (%2) or tr.%3)")
-                                      .arg(iGrId)
-                                      .arg(placeList.join(QLatin1Char(',')),
-                                           idList(dancers).replace(0, 2, QStringLiteral("Teilnehmer_id"))));
+        Statement select(m_dm.Db,
+                         QStringLiteral("select tr.id from Teilnehmer_Rittern tr, Teilnehmer t "
+                                        "where tr.Teilnehmer_id=t.id and t.Gruppe_id=%1 and "
+                                        "%2 and (tr.Platz in (%3) or tr.%4)")
+                             .arg(iGrId)
+                             .arg(notReplacedTieBreak(QStringLiteral("tr")), placeList.join(QLatin1Char(',')),
+                                  idList(dancers).replace(0, 2, QStringLiteral("Teilnehmer_id"))));
         std::vector<qint64> entries;
         while (select.step()) entries.push_back(select.int64(0));
         if (entries.empty())
@@ -240,24 +241,22 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
             m_dm.procPlaetzeEintragen(analysis.completedFrom, iGrId);
         }
 
-        analysis.hasEntries =
-            m_dm.qry
-                .firstValue(
-                    QStringLiteral(
-                        "select Count(r.id) from Teilnehmer_Rittern r, "
-                        "Teilnehmer t where r.Teilnehmer_id=t.id and "
-                        "t.Gruppe_id=%1 and r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)")
-                        .arg(iGrId))
-                .toInt() > 0;
+        analysis.hasEntries = m_dm.qry
+                                  .firstValue(QStringLiteral("select Count(r.id) from Teilnehmer_Rittern r, "
+                                                             "Teilnehmer t where r.Teilnehmer_id=t.id and "
+                                                             "t.Gruppe_id=%1 and %2")
+                                                  .arg(iGrId)
+                                                  .arg(notReplacedTieBreak(QStringLiteral("r"))))
+                                  .toInt() > 0;
         if (iAnzRitter <= 0)
             return;
         analysis.places = placesToDanceOff(iGrId, iAnzRitter);
         if (analysis.places.empty() && analysis.hasEntries) {
             q.setSql(QStringLiteral("select r.Platz from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                     "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
-                                    "and g.id=%1 and r.id not in (select Teilnehmer_Rittern_id from "
-                                    "ReplacedTieBreak)\ngroup by 1 order by 1")
-                         .arg(iGrId));
+                                    "and g.id=%1 and %2\ngroup by 1 order by 1")
+                         .arg(iGrId)
+                         .arg(notReplacedTieBreak(QStringLiteral("r"))));
             q.open();
             for (int row = 0; row < q.recordCount(); ++row)
                 analysis.places.push_back(q.valueAt(row, 0).toInt());
@@ -270,14 +269,15 @@ TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
 
 std::vector<RepetitionEntry> TieBreak::repetitionEntries(int iGrId, int iPlatz, int iWiederholung) {
     Query& q = m_dm.qryAw;
-    q.setSql(QStringLiteral(
-                 "select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
-                 "from Teilnehmer_Rittern r, Teilnehmer t "
-                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 and r.Platz=%2 and r.Wiederholung=%3 "
-                 "and r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak) order by 3 desc,t.Nr")
-                 .arg(iGrId)
-                 .arg(iPlatz)
-                 .arg(iWiederholung));
+    q.setSql(
+        QStringLiteral("select r.id,r.Teilnehmer_id,COALESCE(r.Wertung,0) as Wertung "
+                       "from Teilnehmer_Rittern r, Teilnehmer t "
+                       "where r.Teilnehmer_id=t.id and t.Gruppe_id=%1 and r.Platz=%2 and r.Wiederholung=%3 "
+                       "and %4 order by 3 desc,t.Nr")
+            .arg(iGrId)
+            .arg(iPlatz)
+            .arg(iWiederholung)
+            .arg(notReplacedTieBreak(QStringLiteral("r"))));
     q.open();
     std::vector<RepetitionEntry> entries;
     for (int row = 0; row < q.recordCount(); ++row) {
@@ -325,12 +325,12 @@ RepetitionDecision TieBreak::decideRepetition(int iGrId, int iPlatz, int iWieder
         q.setSql(QStringLiteral("select r.Platz,r.id,SUM(r.Wertung) as Wertung,r.Teilnehmer_id\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id and r.Wertung>0\n"
-                                "and g.id=%1\nand r.Platz=%2\nand Wiederholung=%3 and r.id not in (select "
-                                "Teilnehmer_Rittern_id from ReplacedTieBreak)\n"
+                                "and g.id=%1\nand r.Platz=%2\nand Wiederholung=%3 and %4\n"
                                 "group by 1,2\norder by 3 desc")
                      .arg(iGrId)
                      .arg(iPlatz)
-                     .arg(iWiederholung));
+                     .arg(iWiederholung)
+                     .arg(notReplacedTieBreak(QStringLiteral("r"))));
         q.open();
         const int firstPlace = q.isEmpty() ? 0 : q.valueAt(0, 0).toInt();
         for (int row = 0; row < q.recordCount(); ++row) {
@@ -375,11 +375,11 @@ void TieBreak::storeTieBreakValues(int iGrId, int iPlatz) {
         q.setSql(QStringLiteral("select Teilnehmer_id,%1 as Wertung\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
                                 "where r.Teilnehmer_id=t.id and t.Gruppe_id=g.id\n"
-                                "and g.Id=%2\nand r.Platz=%3 and r.id not in (select Teilnehmer_Rittern_id "
-                                "from ReplacedTieBreak)\ngroup by 1")
+                                "and g.Id=%2\nand r.Platz=%3 and %4\ngroup by 1")
                      .arg(value)
                      .arg(iGrId)
-                     .arg(iPlatz));
+                     .arg(iPlatz)
+                     .arg(notReplacedTieBreak(QStringLiteral("r"))));
         q.open();
         QString script;
         for (int row = 0; row < q.recordCount(); ++row)
@@ -407,8 +407,8 @@ std::pair<int, QDateTime> TieBreak::replacedEntries(int iGrId, int iPlatz) {
 int TieBreak::latestRepetition(int iGrId, int iPlatz) {
     Statement read(m_dm.Db,
                    QStringLiteral("select Max(r.Wiederholung) from Teilnehmer_Rittern r, Teilnehmer t "
-                                  "where r.Teilnehmer_id=t.id and t.Gruppe_id=?1 and r.Platz=?2 and "
-                                  "r.id not in (select Teilnehmer_Rittern_id from ReplacedTieBreak)"));
+                                  "where r.Teilnehmer_id=t.id and t.Gruppe_id=?1 and r.Platz=?2 and ") +
+                       notReplacedTieBreak(QStringLiteral("r")));
     read.bind(1, iGrId);
     read.bind(2, iPlatz);
     return read.step() ? read.value(0).toInt() : 0;
