@@ -1,6 +1,7 @@
 #include "u_Gruppe.h"
 
 #include "EditorParts.h"
+#include "data/JudgeAssignments.h"
 #include "data/u_dm.h"
 #include "u_RichterSearch.h"
 #include "ui/AmountBox.h"
@@ -200,16 +201,6 @@ void Tfrm_Gruppe::procBearbeiten() {
     m_dm.tbl_Gruppe.edit();
 }
 
-void Tfrm_Gruppe::copyEventJudges(int group) {
-    Query& qry = m_dm.qry;
-    qry.execSql(
-        QStringLiteral(
-            "insert into Gruppe_Richter (Richter_id,Gruppe_id,Nr)\n"
-            "select Richter_id,%1,Nr from Veranstaltung_Richter where Veranstaltung_id=%2 order by Nr")
-            .arg(group)
-            .arg(eventId()));
-}
-
 void Tfrm_Gruppe::procSpeichern() {
     Table& groups = m_dm.tbl_Gruppe;
     const bool inserting = groups.state() == Cursor::State::Insert;
@@ -220,7 +211,7 @@ void Tfrm_Gruppe::procSpeichern() {
             groups.setValue(QStringLiteral("Veranstaltung_id"), eventId());
         groups.post();
         if (inserting)
-            copyEventJudges(int(groups.lastAutoInc()));
+            copyEventJudgesToGroup(m_dm, int(groups.lastAutoInc()), eventId());
         transaction.commit();
     }
     m_dm.tbl_Gruppe_Richter.refresh();
@@ -255,14 +246,8 @@ void Tfrm_Gruppe::done(int result) {
 }
 
 void Tfrm_Gruppe::procRichterSuchen() {
-    Query& qry = m_dm.qry;
-    qry.setSql(QStringLiteral("select Richter_id from Veranstaltung_Richter where Veranstaltung_id=%1")
-                   .arg(eventId()));
-    qry.open();
     QStringList terms;
-    for (int row = 0; row < qry.recordCount(); ++row)
-        terms << QStringLiteral("id=%1").arg(qry.valueAt(row, 0).toInt());
-    qry.close();
+    for (int judge : judgesOfEvent(m_dm, eventId())) terms << QStringLiteral("id=%1").arg(judge);
     if (terms.isEmpty()) {
         Dialogs::information(
             this, QStringLiteral("Bitte zuerst bei der Veranstaltung alle Preisrichter erfassen."));
@@ -301,10 +286,7 @@ void Tfrm_Gruppe::procRichterEntfernen() {
     const QVariant marked =
         list.valueAt(row + 1 < list.recordCount() ? row + 1 : row - 1, QStringLiteral("GR_id"));
     grd_Richter->setUpdatesEnabled(false);
-    Query& qry = m_dm.qry;
-    qry.execSql(QStringLiteral("delete from Gruppe_Richter where\nRichter_id=%1\nand Gruppe_id=%2")
-                    .arg(list.value(kId).toInt())
-                    .arg(groupId()));
+    removeJudgeFromGroup(m_dm, list.value(kId).toInt(), groupId());
     m_dm.tbl_Gruppe_Richter.refresh();
     UpdateRichter();
     if (!marked.isNull())
@@ -313,7 +295,7 @@ void Tfrm_Gruppe::procRichterEntfernen() {
 }
 
 void Tfrm_Gruppe::procAlleRichter() {
-    copyEventJudges(groupId());
+    copyEventJudgesToGroup(m_dm, groupId(), eventId());
     m_dm.tbl_Gruppe_Richter.refresh();
     UpdateRichter();
 }
@@ -322,15 +304,10 @@ void Tfrm_Gruppe::procDurchnummerieren() {
     Query& list = m_dm.qry_GrpRicht;
     if (list.isEmpty())
         return;
-    QStringList statements;
-    for (int row = 0; row < list.recordCount(); ++row)
-        statements << QStringLiteral("update Gruppe_Richter set Nr=%1 where Gruppe_id=%2 and Richter_id=%3;")
-                          .arg(row + 1)
-                          .arg(groupId())
-                          .arg(list.valueAt(row, kId).toInt());
+    QList<int> judges;
+    for (int row = 0; row < list.recordCount(); ++row) judges << list.valueAt(row, kId).toInt();
     grd_Richter->setUpdatesEnabled(false);
-    Query& qry = m_dm.qry;
-    qry.execSql(statements.join('\n'));
+    numberGroupJudges(m_dm, groupId(), judges);
     m_dm.tbl_Gruppe_Richter.refresh();
     UpdateRichter();
     grd_Richter->setUpdatesEnabled(true);

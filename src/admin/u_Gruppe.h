@@ -40,8 +40,6 @@ class Tfrm_Gruppe : public Tfrm_BaseForm {
     QWidget* buildFields();
     int groupId() const;
     int eventId() const;
-    // Adds every judge of the event with the event's number, in the order of the numbers.
-    void copyEventJudges(int group);
 
     Tdm& m_dm;
     RecordBinder* m_binder;

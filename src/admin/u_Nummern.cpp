@@ -15,10 +15,6 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <chrono>
-#include <numeric>
-#include <random>
 
 namespace {
 
@@ -33,14 +29,10 @@ int enteredNumber(const QString& text) {
     return ok ? number : -1;
 }
 
-QString setNumber(int id, int nr) {
-    return QStringLiteral("update Teilnehmer set Nr=%1 where id=%2;").arg(nr).arg(id);
-}
-
 }  // namespace
 
 Tfrm_Nummern::Tfrm_Nummern(Tdm& dm, int gruppeId, QWidget* parent)
-    : Tfrm_BaseForm(parent), m_dm(dm), m_gruppeId(gruppeId) {
+    : Tfrm_BaseForm(parent), m_dm(dm), m_numbers(dm, gruppeId) {
     setObjectName(QStringLiteral("frm_Nummern"));
     FormCreate();
     setWindowTitle(QStringLiteral("Nummern vergeben"));
@@ -110,41 +102,17 @@ QList<int> Tfrm_Nummern::idsInListOrder() const {
     return ids;
 }
 
-void Tfrm_Nummern::storeNumbers(const QStringList& statements) {
-    Query& qry = m_dm.qry;
-    qry.execSql(statements.join('\n'));
-    m_dm.tbl_TeilnehmerNr.refresh();
-}
-
-void Tfrm_Nummern::numberInOrder(const QList<int>& ids) {
-    QStringList statements;
-    for (int i = 0; i < ids.size(); ++i) statements << setNumber(ids[i], i + 1);
-    storeNumbers(statements);
-}
-
 void Tfrm_Nummern::procDrawNumbers() {
     if (Dialogs::confirmation(this, QStringLiteral("Wollen Sie wirklich die Nummern auslosen? (Bestehende "
                                                    "\r\nNummern werden überschrieben)")) != QMessageBox::Yes)
         return;
-    Table& list = m_dm.tbl_TeilnehmerNr;
-    // The participants in the order of their records take the numbers of a fresh random
-    // permutation of 1 … iAnz; a clock seed makes every draw independent of the ones before.
-    list.setIndexName(QStringLiteral("ID"));
-    const QList<int> ids = idsInListOrder();
-    std::vector<int> numbers(std::max(iAnz, 0));
-    std::iota(numbers.begin(), numbers.end(), 1);
-    std::mt19937 generator(
-        std::uint_fast32_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    std::shuffle(numbers.begin(), numbers.end(), generator);
-    QStringList statements{QStringLiteral("update Teilnehmer set Nr=0 where Gruppe_id=%1;").arg(m_gruppeId)};
-    for (int i = 0; i < std::min(int(ids.size()), int(numbers.size())); ++i)
-        statements << setNumber(ids[i], numbers[i]);
-    storeNumbers(statements);
-    list.setIndexName(QStringLiteral("Nr"));
+    m_numbers.drawNumbers(iAnz);
+    m_dm.tbl_TeilnehmerNr.refresh();
 }
 
 void Tfrm_Nummern::procCloseUpGaps() {
-    numberInOrder(idsInListOrder());
+    m_numbers.numberInOrder(idsInListOrder());
+    m_dm.tbl_TeilnehmerNr.refresh();
 }
 
 void Tfrm_Nummern::procMoveToFront() {
@@ -156,12 +124,14 @@ void Tfrm_Nummern::procMoveToFront() {
     QList<int> ids = idsInListOrder();
     ids.removeOne(marked);
     ids.prepend(marked);
-    numberInOrder(ids);
+    m_numbers.numberInOrder(ids);
+    list.refresh();
     list.locate({QStringLiteral("id")}, {marked});
 }
 
 void Tfrm_Nummern::procRemoveNumbers() {
-    storeNumbers({QStringLiteral("update Teilnehmer set Nr=NULL\nwhere Gruppe_id=%1;").arg(m_gruppeId)});
+    m_numbers.clearNumbers();
+    m_dm.tbl_TeilnehmerNr.refresh();
 }
 
 void Tfrm_Nummern::procEnterNumber(int row) {
@@ -188,33 +158,16 @@ void Tfrm_Nummern::procEnterNumber(int row) {
     }
 }
 
-QList<int> Tfrm_Nummern::firstColumn(const QString& sql) {
-    Query& qry = m_dm.qry;
-    qry.setSql(sql);
-    qry.open();
-    QList<int> values;
-    for (int row = 0; row < qry.recordCount(); ++row) values << qry.valueAt(row, 0).toInt();
-    qry.close();
-    return values;
-}
-
 bool Tfrm_Nummern::funcKeineNummern() {
-    return firstColumn(QStringLiteral("select count(Nr) from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1")
-                           .arg(m_gruppeId))
-               .value(0) < 1;
+    return m_numbers.hasNoNumbers();
 }
 
 bool Tfrm_Nummern::funcNrEinsFehlt() {
-    return firstColumn(QStringLiteral("select Nr from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1\nand Nr=1")
-                           .arg(m_gruppeId))
-        .isEmpty();
+    return m_numbers.numberOneMissing();
 }
 
 bool Tfrm_Nummern::funcNummernDoppelt(QString& sNummern) {
-    const QList<int> repeated =
-        firstColumn(QStringLiteral("select Nr,Count(Nr) from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1\n"
-                                   "group by 1 having Count(Nr)>1")
-                        .arg(m_gruppeId));
+    const QList<int> repeated = m_numbers.repeatedNumbers();
     QStringList texts;
     for (int nr : repeated) texts << QString::number(nr);
     sNummern = texts.join(',');
@@ -222,14 +175,11 @@ bool Tfrm_Nummern::funcNummernDoppelt(QString& sNummern) {
 }
 
 bool Tfrm_Nummern::funcNummernLuecken(QString& sLuecken) {
-    const QList<int> numbers = firstColumn(
-        QStringLiteral("select Nr from Teilnehmer\nwhere Nr>0 and Gruppe_id=%1\norder by 1").arg(m_gruppeId));
-    sLuecken.clear();
-    for (int i = 1; i < numbers.size(); ++i)
-        if (numbers[i] != numbers[i - 1] + 1)
-            sLuecken += QStringLiteral(" %1<->%2, ").arg(numbers[i - 1]).arg(numbers[i]);
-    sLuecken.chop(2);
-    return !sLuecken.isEmpty();
+    QStringList gaps;
+    for (const auto& [before, after] : m_numbers.numberGaps())
+        gaps << QStringLiteral(" %1<->%2").arg(before).arg(after);
+    sLuecken = gaps.join(QStringLiteral(", "));
+    return !gaps.isEmpty();
 }
 
 void Tfrm_Nummern::done(int result) {
@@ -249,8 +199,7 @@ void Tfrm_Nummern::done(int result) {
         }
         // Rows that lost their person are of no use anywhere.
         m_dm.tbl_TeilnehmerNr.close();
-        Query& qry = m_dm.qry;
-        qry.execSql(QStringLiteral("delete from Teilnehmer where COALESCE(Person_id,-1)=-1"));
+        m_numbers.removeParticipantsWithoutPerson();
     }
     Tfrm_BaseForm::done(result);
 }

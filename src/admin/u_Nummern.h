@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/StartNumbers.h"
 #include "ui/u_BaseForm.h"
 
 class DataGrid;
@@ -39,15 +40,10 @@ class Tfrm_Nummern : public Tfrm_BaseForm {
     void showEvent(QShowEvent* event) override;
 
   private:
-    // Runs the statements as one unit of work and re-reads the list.
-    void storeNumbers(const QStringList& statements);
-    // Gives the participants the numbers 1, 2, 3 … in this order.
-    void numberInOrder(const QList<int>& ids);
     QList<int> idsInListOrder() const;
-    QList<int> firstColumn(const QString& sql);
 
     Tdm& m_dm;
-    int m_gruppeId;
+    StartNumbers m_numbers;
     DataGrid* grd_Nummern = nullptr;
     QLabel* lbl_Anzahl = nullptr;
 };

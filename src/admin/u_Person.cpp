@@ -1,6 +1,7 @@
 #include "u_Person.h"
 
 #include "EditorParts.h"
+#include "data/ClubSearch.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "u_Verein.h"
@@ -142,23 +143,16 @@ int Tfrm_Person::selectedVereinId() const {
 void Tfrm_Person::fillVereine() {
     sl.clear();
     cbx_Verein->clear();
-    QString sql = QStringLiteral("select COALESCE(v.Bezeichnung,v.Ort) as Bezeichnung,v.id from Verein v\n");
-    if (!bRichter)
-        sql +=
-            QStringLiteral(", Veranstaltung_Verein vv where v.id=vv.Verein_id\nand vv.Veranstaltung_id=%1\n")
-                .arg(currentId(m_dm.tbl_Veranstaltung));
-    Query& qry = m_dm.qry;
-    qry.setSql(sql + QStringLiteral("order by 1 collate german"));
-    qry.open();
+    const QList<ClubSearch::Club> clubs =
+        bRichter ? ClubSearch::allClubs(m_dm)
+                 : ClubSearch::clubsOfEvent(m_dm, currentId(m_dm.tbl_Veranstaltung));
     int selected = -1;
-    for (int row = 0; row < qry.recordCount(); ++row) {
-        const int id = qry.valueAt(row, QStringLiteral("id")).toInt();
-        sl << id;
-        cbx_Verein->addItem(qry.valueAt(row, QStringLiteral("Bezeichnung")).toString().trimmed());
-        if (id == iVerein_id)
-            selected = row;
+    for (const ClubSearch::Club& club : clubs) {
+        if (club.id == iVerein_id)
+            selected = int(sl.size());
+        sl << club.id;
+        cbx_Verein->addItem(club.name);
     }
-    qry.close();
     cbx_Verein->setCurrentIndex(selected);
 }
 

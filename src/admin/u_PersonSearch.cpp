@@ -1,10 +1,11 @@
 #include "u_PersonSearch.h"
 
 #include "SearchList.h"
+#include "data/ClubSearch.h"
+#include "data/PersonSearch.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
-#include "platform/sql/SqlText.h"
 #include "ui/Dialogs.h"
 #include "ui/TabOrder.h"
 #include "ui/WaitCursor.h"
@@ -21,16 +22,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Filter");
 const QString kKey = QStringLiteral("PersonVerein");
-// The result columns in the order of the query; an order clause names them by position.
-const QStringList kColumns{"Person_id", "Nachname", "Vorname", "Ge.", "Jahrgang", "Verein"};
-
-// Only a to z become capitals; umlauts and everything else stay as typed.
-QString upperAZ(QString text) {
-    for (QChar& c : text)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return text;
-}
 
 }  // namespace
 
@@ -89,15 +80,10 @@ Tfrm_PersonSearch::Tfrm_PersonSearch(Tdm& dm, QWidget* parent) : Tfrm_BaseForm(p
     m_filling = true;
     sl << -1;
     cbx_Verein->addItem(QStringLiteral("[keiner]"));
-    Query& qry = dm.qry;
-    qry.setSql(QStringLiteral(
-        "select COALESCE(v.Bezeichnung,v.Ort) as Bezeichnung,v.id from Verein v\norder by 1 collate german"));
-    qry.open();
-    for (int row = 0; row < qry.recordCount(); ++row) {
-        sl << qry.valueAt(row, QStringLiteral("id")).toInt();
-        cbx_Verein->addItem(qry.valueAt(row, QStringLiteral("Bezeichnung")).toString().trimmed());
+    for (const ClubSearch::Club& club : ClubSearch::allClubs(dm)) {
+        sl << club.id;
+        cbx_Verein->addItem(club.name);
     }
-    qry.close();
     cbx_Verein->setCurrentIndex(int(sl.indexOf(stored)));
     m_filling = false;
     connect(edt_Name, &QLineEdit::textChanged, this, &Tfrm_PersonSearch::procSuchen);
@@ -119,40 +105,10 @@ void Tfrm_PersonSearch::clubChanged(int index) {
 
 void Tfrm_PersonSearch::procSuchen() {
     const WaitCursor wait;
-    Query& query = m_dm.qry_PersonSearch;
-    query.close();
-    QStringList conditions;
     const int index = cbx_Verein->currentIndex();
-    if (index > 0)
-        conditions << QStringLiteral("p.Verein_id=%1").arg(sl[index]);
-    const bool byName = !edt_Name->text().isEmpty();
-    if (byName)
-        conditions << QStringLiteral("upper(p.Nachname) like :Name escape '\\'");
-    const QString select = QStringLiteral(
-        "select p.id as Person_id,p.Nachname,p.Vorname,CASE WHEN p.Geschlecht=1 THEN 'm' ELSE 'w' END as "
-        "\"Ge.\","
-        "p.Jahrgang,COALESCE(v.Bezeichnung,v.Ort) as Verein\n"
-        "from Person p left outer join Verein v on (p.Verein_id=v.id)\n");
-    const QString where = conditions.isEmpty()
-                              ? QString()
-                              : QStringLiteral("where ") + conditions.join(QStringLiteral(" and ")) + '\n';
-    // Names and clubs in German order.
-    static const QStringList kTexts{"Nachname", "Vorname", "Verein"};
-    QStringList order;
-    for (const SortField& s : m_sort)
-        order << QStringLiteral("%1%2 %3")
-                     .arg(kColumns.indexOf(s.field) + 1)
-                     .arg(kTexts.contains(s.field) ? " collate german" : "")
-                     .arg(s.descending ? "DESC" : "ASC");
-    if (order.isEmpty())
-        order << QStringLiteral(
-            "Nachname collate german,Vorname collate german,\"Ge.\",Verein collate german");
-    // The id last: the rows are read in pages, which needs one order that every run repeats.
-    query.setSql(select + where + QStringLiteral("order by ") + order.join(',') + QStringLiteral(",1"));
-    if (byName)
-        query.setParam(QStringLiteral("Name"), sqlLikeLiteral(upperAZ(edt_Name->text())) + QLatin1Char('%'));
     try {
-        query.open();
+        PersonSearch::findPersons(m_dm.qry_PersonSearch, index > 0 ? sl[index] : -1, edt_Name->text(),
+                                  m_sort);
     } catch (const SqlError&) {
         if (m_sort.isEmpty())
             throw;
@@ -165,7 +121,7 @@ void Tfrm_PersonSearch::procSuchen() {
 
 void Tfrm_PersonSearch::procSortieren(const QList<SortField>& fields) {
     for (const SortField& s : fields)
-        if (!kColumns.contains(s.field))
+        if (!PersonSearch::isResultColumn(s.field))
             return;
     m_sort = fields;
     procSuchen();

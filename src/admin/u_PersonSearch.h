@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PersonSearch.h"
 #include "ui/u_BaseForm.h"
 
 #include <QList>
@@ -22,10 +23,7 @@ class Tfrm_PersonSearch : public Tfrm_BaseForm {
     // The club ids of the club box, item by item; -1 stands for "[keiner]".
     QList<int> sl;
 
-    struct SortField {
-        QString field;
-        bool descending = false;
-    };
+    using SortField = PersonSearch::SortField;
     // Runs the search with the name and club given and the order chosen by the column titles.
     void procSuchen();
     // Orders the results by these fields; a sort the query cannot carry out is dropped silently.

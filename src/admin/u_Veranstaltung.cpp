@@ -6,6 +6,8 @@
 #include "data/CompetitionFacts.h"
 #include "data/EntryForm.h"
 #include "data/EntryImport.h"
+#include "data/EventClubs.h"
+#include "data/JudgeAssignments.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSent.h"
 #include "mail/u_SD_BelegEMail.h"
@@ -556,12 +558,7 @@ void Tfrm_Veranstaltung::done(int result) {
         return;
     }
     if (const int id = eventId(); id > 0) {
-        Query& qry = m_dm.qry;
-        qry.setSql(
-            QStringLiteral("select Count(*) from Veranstaltung_Richter where Veranstaltung_id=%1").arg(id));
-        qry.open();
-        const int count = qry.valueAt(0, 0).toInt();
-        qry.close();
+        const int count = judgeCountOfEvent(m_dm, id);
         events.edit();
         events.setValue(QStringLiteral("AnzRichter"), count);
         events.post();
@@ -644,11 +641,7 @@ void Tfrm_Veranstaltung::procRichterEntfernen() {
                                         QStringLiteral("\"\r\nwirklich von der Veranstaltung entfernen?")) !=
         QMessageBox::Yes)
         return;
-    Query& qry = m_dm.qry;
-    qry.execSql(
-        QStringLiteral("delete from Veranstaltung_Richter where\nRichter_id=%1\nand Veranstaltung_id=%2")
-            .arg(judges.value(kId).toInt())
-            .arg(eventId()));
+    removeJudgeFromEvent(m_dm, judges.value(kId).toInt(), eventId());
     m_dm.tbl_Veranstaltung_Richter.refresh();
     procUpdateRichterListe();
 }
@@ -754,11 +747,7 @@ void Tfrm_Veranstaltung::procVereinEntfernen() {
                                         QStringLiteral("\"\r\nwirklich von der Veranstaltung entfernen?")) !=
         QMessageBox::Yes)
         return;
-    Query& qry = m_dm.qry;
-    qry.execSql(
-        QStringLiteral("delete from Veranstaltung_Verein where\nVerein_id=%1\nand Veranstaltung_id=%2")
-            .arg(list.value(kId).toInt())
-            .arg(eventId()));
+    removeClubFromEvent(m_dm, list.value(kId).toInt(), eventId());
     m_dm.tbl_Veranstaltung_Verein.refresh();
     procUpdateVereinListe();
 }

@@ -1,8 +1,8 @@
 #include "u_VereinSearch.h"
 
 #include "SearchList.h"
+#include "data/ClubSearch.h"
 #include "data/u_dm.h"
-#include "platform/sql/SqlText.h"
 #include "ui/DbAction.h"
 
 #include <QCheckBox>
@@ -50,15 +50,5 @@ Tfrm_VereinSearch::Tfrm_VereinSearch(Tdm& dm, QWidget* parent) : QDialog(parent)
 }
 
 void Tfrm_VereinSearch::procSuchen() {
-    Query& query = m_dm.qry_VereinSearch;
-    const QString text = edt_Name->text();
-    query.close();
-    QString sql = QStringLiteral("select COALESCE(Bezeichnung,Ort) as Vereinsname,id from Verein\n");
-    if (!text.isEmpty())
-        sql += QStringLiteral("where Bezeichnung like :Name escape '\\' or Ort like :Name escape '\\'\n");
-    query.setSql(sql + QStringLiteral("order by Vereinsname collate german"));
-    if (!text.isEmpty())
-        query.setParam(QStringLiteral("Name"), (chk_Volltext->isChecked() ? QStringLiteral("%") : QString()) +
-                                                   sqlLikeLiteral(text) + QLatin1Char('%'));
-    query.open();
+    ClubSearch::findClubs(m_dm.qry_VereinSearch, edt_Name->text(), chk_Volltext->isChecked());
 }

@@ -1,6 +1,7 @@
 #include "u_Diagramm.h"
 
 #include "Pdf_Helper.h"
+#include "data/ChartMarks.h"
 #include "data/CompetitionFacts.h"
 #include "data/u_dm.h"
 #include "platform/desktop/DesktopShell.h"
@@ -209,19 +210,6 @@ void Tfrm_Diagramm::buildChart() {
     m_chartView->setFrameShape(QFrame::NoFrame);
 }
 
-QString Tfrm_Diagramm::diagramSql(bool names) {
-    return (names ? QStringLiteral("select TRIM(TRIM(COALESCE(p.Nachname,''))||' "
-                                   "'||TRIM(COALESCE(p.Vorname,''))) as Teilnehmer,\n")
-                  : QStringLiteral("select t.Nr as Teilnehmer,\n")) +
-           QStringLiteral(
-               "TRIM(COALESCE(r.Nachname,r.Vorname)) as Richter,w.Wertung,\n"
-               "t.id as Teilnehmer_id,t.Nr,r.id as Richter_id,r.Vorname as RichterVorname\n"
-               "from Teilnehmer t,Wertung w, Person p, Richter r\n"
-               "where t.id=w.Teilnehmer_id and t.Person_id=p.id and w.Richter_id=r.id and t.Abgesagt=0 and\n"
-               "t.Gruppe_id=:Gruppe_id\n"
-               "order by 2 collate german,t.Nr,3");
-}
-
 QString Tfrm_Diagramm::exportPicture(const QString& programFolder, int groupId) {
     return QDir(programFolder).filePath(QStringLiteral("temp/img%1.bmp").arg(groupId));
 }
@@ -258,10 +246,7 @@ void Tfrm_Diagramm::loadData() {
     Query& query = m_dm.qry_Diagramm;
     const double minimum = m_data.minimum, maximum = m_data.maximum;
     try {
-        query.close();
-        query.setSql(diagramSql(cbx_Namen->isChecked()));
-        query.setParam(QStringLiteral("Gruppe_id"), iGruppe_id);
-        query.open();
+        ChartMarks::showMarksOfGroup(query, iGruppe_id, cbx_Namen->isChecked());
         m_data = JudgesChartData::fromRows(query);
     } catch (const SqlError& e) {
         m_data = {};

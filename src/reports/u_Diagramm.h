@@ -37,8 +37,6 @@ class Tfrm_Diagramm : public Tfrm_BaseForm {
     QCheckBox* cbx_3D = nullptr;
     QCheckBox* cbx_Namen = nullptr;
 
-    // The chart query's text: participants by start number, or by name.
-    static QString diagramSql(bool names);
     // The picture that unattended mode saves for a group.
     static QString exportPicture(const QString& programFolder, int groupId);
 

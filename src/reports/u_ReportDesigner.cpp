@@ -2,6 +2,7 @@
 
 #include "PreviewChoiceDialog.h"
 #include "RecentTemplates.h"
+#include "data/QueryFields.h"
 #include "platform/desktop/ProgramFolder.h"
 #include "platform/report/ReportDesignDocument.h"
 #include "platform/report/ReportEngine.h"
@@ -13,7 +14,6 @@
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/SqlError.h"
-#include "platform/sql/Statement.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 #include "ui/u_FrameStreifen.h"
@@ -771,16 +771,12 @@ void Tfrm_ReportDesigner::refreshDataTree() {
     const QList<ReportDataSet*> dataSets = m_document->report()->items<ReportDataSet>();
     for (ReportDataSet* set : dataSets) {
         QTreeWidgetItem* setItem = add(sets, set->objectName(), QString());
-        // The fields as the data set's query names them. The query is only prepared, never run,
-        // so that its parameters need no values.
         try {
             // An engine of its own, so that a connection it opens is closed again at once: the
             // database accepts one program at a time.
             ReportEngine engine(m_database, m_programFolder);
-            const Statement query(engine.databaseFor(*m_document->report()), set->sql());
-            for (int i = 0; i < query.columnCount(); ++i)
-                add(setItem, query.columnName(i),
-                    QStringLiteral("[%1.%2]").arg(set->objectName(), query.columnName(i)));
+            for (const QString& field : fieldsOfQuery(engine.databaseFor(*m_document->report()), set->sql()))
+                add(setItem, field, QStringLiteral("[%1.%2]").arg(set->objectName(), field));
         } catch (const SqlError& e) {
             add(setItem, QStringLiteral("Fehler: ") + e.text(), QString());
         } catch (const ReportError& e) {

@@ -3,6 +3,7 @@
 #include "JudgeAnalysisWindow.h"
 #include "PrintActions.h"
 #include "data/CompetitionFacts.h"
+#include "data/JudgeLists.h"
 #include "data/u_dm.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/report/ReportError.h"
@@ -141,25 +142,15 @@ void Tfrm_RichterListendruck::fillGroups() {
 void Tfrm_RichterListendruck::procFillRichter(int a) {
     cb_Richter->clear();
     slr.clear();
-    const QString source = a < 0 ? QStringLiteral("from Veranstaltung_Richter r1,Richter r\n")
-                                 : QStringLiteral("from Gruppe_Richter r1,Richter r\n");
-    const QString owner = a < 0 ? QStringLiteral("r1.Veranstaltung_id=%1\n")
-                                      .arg(m_dm.tbl_Veranstaltung.value(QStringLiteral("id")).toInt())
-                                : QStringLiteral("r1.Gruppe_id=%1\n").arg(a);
-    Query& qry = m_dm.qry;
     try {
-        qry.close();
-        qry.setSql(QStringLiteral(
-                       "select COALESCE(CAST(r1.Nr AS TEXT),'')||' '||TRIM(COALESCE(r.Nachname,''))||' '||\n"
-                       "TRIM(COALESCE(r.Vorname,'')) as Richter,r.id as Richter_id\n") +
-                   source + QStringLiteral("where r.id=r1.Richter_id and\n") + owner +
-                   QStringLiteral("order by Nr"));
-        qry.open();
-        for (int row = 0; row < qry.recordCount(); ++row) {
-            addEntry(cb_Richter, qry.valueAt(row, QStringLiteral("Richter")).toString().trimmed(), false);
-            slr << qry.valueAt(row, QStringLiteral("Richter_id")).toString();
+        const QList<JudgeLists::Judge> judges =
+            a < 0
+                ? JudgeLists::judgesOfEvent(m_dm, m_dm.tbl_Veranstaltung.value(QStringLiteral("id")).toInt())
+                : JudgeLists::judgesOfGroup(m_dm, a);
+        for (const JudgeLists::Judge& judge : judges) {
+            addEntry(cb_Richter, judge.label, false);
+            slr << QString::number(judge.id);
         }
-        qry.close();
     } catch (const SqlError& e) {
         Dialogs::error(this, e.text());
     }
@@ -190,18 +181,11 @@ QList<int> Tfrm_RichterListendruck::tickedIds(const QListWidget* list, const QSt
 }
 
 bool Tfrm_RichterListendruck::funcHatTeilnehmer(int groupId) {
-    return m_dm.qry
-               .firstValue(QStringLiteral("select Count(id) from Teilnehmer where Gruppe_id=%1").arg(groupId))
-               .toInt() > 0;
+    return JudgeLists::groupHasParticipants(m_dm, groupId);
 }
 
 bool Tfrm_RichterListendruck::funcRichterInGruppe(int judgeId, int groupId) {
-    return m_dm.qry
-               .firstValue(QStringLiteral("select Count(id) from Gruppe_Richter where\n"
-                                          "Richter_id=%1 and Gruppe_id=%2")
-                               .arg(judgeId)
-                               .arg(groupId))
-               .toInt() > 0;
+    return JudgeLists::isJudgeOfGroup(m_dm, judgeId, groupId);
 }
 
 Tfrm_RichterListendruck::Sheets Tfrm_RichterListendruck::prepareSheets(const QList<int>& groups) {
