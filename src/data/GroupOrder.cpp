@@ -3,6 +3,11 @@
 #include "Participants.h"
 #include "u_dm.h"
 
+void GroupOrder::insertGroup() {
+    m_dm.tbl_Gruppe.insert();
+    m_dm.tbl_Gruppe.setValue(QStringLiteral("Durchgaenge"), 1);
+}
+
 bool GroupOrder::moveGroup(Direction direction) {
     Table& groups = m_dm.tbl_Gruppe;
     if (!groups.isOpen() || groups.recNo() < 0)

@@ -10,6 +10,9 @@ class GroupOrder {
 
     explicit GroupOrder(Tdm& dm) : m_dm(dm) {}
 
+    // Inserts a row for a new group of the current event, danced in one round; the group editor
+    // fills in the rest, and the group takes the last place when it is posted.
+    void insertGroup();
     // Swaps the places of the current group and its neighbour. The neighbour becomes the current
     // group, so the highlighted place in the list stays where it was. False, changing nothing, for
     // the first group up or the last one down.
