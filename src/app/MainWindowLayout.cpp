@@ -14,14 +14,17 @@
 #include "ui/IconCollection.h"
 #include "ui/ImageButton.h"
 #include "ui/PanelList.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 // The main window's controls and keys, as they stand before any event is opened.
 
@@ -51,6 +54,11 @@ const ToolButton kToolBar[] = {
     {"sbtn_Chart", "Chart1", "Diagramm Richterwertungen"},
     {"sbtn_Scoreboard", "Monitor", "Anzeigetafel"},
 };
+
+// Round of the toolkit: to the nearest integer, halves to the even neighbour.
+int roundHalfEven(double value) {
+    return int(std::nearbyint(value));
+}
 
 }  // namespace
 
@@ -148,6 +156,15 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this,
             [this, bar](const QPoint& pos) { m_styleMenu->popup(bar->mapToGlobal(pos)); });
+}
+
+void Tfrm_Main::buildStyleMenu() {
+    m_styleMenu->clear();
+    for (const QString& name : Themes::names()) {
+        QAction* item = m_styleMenu->addAction(name);
+        item->setCheckable(true);
+        item->setChecked(name == sStyle);
+    }
 }
 
 QWidget* Tfrm_Main::buildLeftPanel() {
@@ -326,4 +343,23 @@ void Tfrm_Main::procUpdateShortcuts() {
     act_DeleteEvent->setEnabled(!m_eventOpen && grd_Veranstaltung->hasFocus());
     const auto* grid = qobject_cast<DataGrid*>(QApplication::focusWidget());
     act_ExportGrid->setEnabled(grid && grid->window() == this);
+}
+
+// --- laying the window out again as it changes size ---
+
+int Tfrm_Main::groupRowCount(int listHeight, int pixelsPerInch) {
+    const int panel = roundHalfEven(592.0 * pixelsPerInch / 96.0);
+    return qMax(1, roundHalfEven(10.0 * listHeight / panel));
+}
+
+void Tfrm_Main::FormResize() {
+    // The close button keeps 5 pixels to the right edge of the top bar, whatever its frame.
+    m_topBar->layout()->setContentsMargins(4, 2, 5 - m_topBar->frameWidth(), 2);
+    const int ppi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
+    lst_Gruppe->setRowCount(groupRowCount(lst_Gruppe->height(), ppi));
+}
+
+void Tfrm_Main::resizeEvent(QResizeEvent* event) {
+    Tfrm_BaseForm::resizeEvent(event);
+    FormResize();
 }

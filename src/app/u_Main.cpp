@@ -2,16 +2,13 @@
 
 #include "BackupActions.h"
 #include "LiveResultsWindow.h"
+#include "ParticipantActions.h"
 #include "ScoreboardActions.h"
 #include "admin/u_Gruppe.h"
-#include "admin/u_Nummern.h"
-#include "admin/u_Person.h"
-#include "admin/u_PersonSearch.h"
 #include "admin/u_Veranstaltung.h"
 #include "data/CompetitionFacts.h"
+#include "data/Events.h"
 #include "data/GroupOrder.h"
-#include "data/MarkJournal.h"
-#include "data/Participants.h"
 #include "data/u_dm.h"
 #include "entry/u_RitternGruppe.h"
 #include "entry/u_WertungGruppe.h"
@@ -26,7 +23,6 @@
 #include "scoring/DemoEvent.h"
 #include "scoring/GroupStatus.h"
 #include "ui/DataGrid.h"
-#include "ui/DbAction.h"
 #include "ui/Dialogs.h"
 #include "ui/IconCollection.h"
 #include "ui/PanelList.h"
@@ -34,30 +30,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
 #include <QScreen>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <cmath>
 
 namespace {
 
 const QString kCaption = QStringLiteral("Kranzlwett");
-
-// Round of the toolkit: to the nearest integer, halves to the even neighbour.
-int roundHalfEven(double value) {
-    return int(std::nearbyint(value));
-}
 
 // A theme menu item's caption without the accelerator mark a menu may have put in.
 QString themeName(const QAction& item) {
@@ -68,22 +54,9 @@ QString themeName(const QAction& item) {
     return caption;
 }
 
-// Once score entry has begun for the group, no participant may join it.
-bool marksRefuseNewParticipants(QWidget* parent, Tdm& dm, int group) {
-    if (dm.funcGruppeWertungenNeu(group))
-        return false;
-    Dialogs::confirmation(
-        parent,
-        QStringLiteral("Es wurde bei der Gruppe schon mit der Eingabe von Wertungen begonnen.") +
-            QStringLiteral("\n\r") + QStringLiteral("Keine Erfassung weiterer Teilnehmer mehr möglich!"),
-        QMessageBox::Ok);
-    return true;
-}
-
-// What the person dialog holds.
-Dancer dancerOf(const Tfrm_Person& frm) {
-    return {frm.edt_Vorname->text(), frm.edt_Nachname->text(), frm.selectedVereinId(),
-            frm.cbx_Geschlecht->currentIndex() + 1, frm.edt_Jahrgang->value()};
+// Whether a shared table stands on a row to act on.
+bool onRow(const Cursor& table) {
+    return table.isOpen() && table.recNo() >= 0;
 }
 
 }  // namespace
@@ -105,6 +78,7 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
         m_dm, this, [this] { return currentGroupId(); }, [this] { return m_liveResults.get(); });
     act_Presenter = m_scoreboard->act_Presenter;
     act_Gruppe = m_scoreboard->act_Gruppe;
+    m_participants = std::make_unique<ParticipantActions>(m_dm, *this);
     buildLayout();
     buildShortcuts();
 
@@ -134,15 +108,6 @@ Tfrm_Main::~Tfrm_Main() {
 
 // --- the theme ---
 
-void Tfrm_Main::buildStyleMenu() {
-    m_styleMenu->clear();
-    for (const QString& name : Themes::names()) {
-        QAction* item = m_styleMenu->addAction(name);
-        item->setCheckable(true);
-        item->setChecked(name == sStyle);
-    }
-}
-
 void Tfrm_Main::applyStyle(const QString& name) {
     if (!Themes::apply(name)) {
         Dialogs::error(
@@ -163,7 +128,7 @@ void Tfrm_Main::mnu_StyleClick(QAction* item) {
 
 void Tfrm_Main::procOpenEvent() {
     Table& events = m_dm.tbl_Veranstaltung;
-    if (!events.isOpen() || events.recNo() < 0 || events.value(QStringLiteral("id")).isNull()) {
+    if (!onRow(events) || events.value(QStringLiteral("id")).isNull()) {
         Dialogs::information(this, QStringLiteral("Bitte zuerst eine Veranstaltung erstellen."));
         return;
     }
@@ -200,11 +165,9 @@ void Tfrm_Main::procBack() {
 
 void Tfrm_Main::procLock() {
     Table& events = m_dm.tbl_Veranstaltung;
-    if (!events.isOpen() || events.recNo() < 0)
+    if (!onRow(events))
         return;
-    events.edit();
-    events.setValue(QStringLiteral("Locked"), !events.value(QStringLiteral("Locked")).toBool());
-    events.post();
+    Events(m_dm).toggleLock();
     procUpdateLockButton();
 }
 
@@ -217,23 +180,17 @@ void Tfrm_Main::procUpdateLockButton() {
 }
 
 void Tfrm_Main::procNewEvent() {
-    Table& events = m_dm.tbl_Veranstaltung;
     Tfrm_Veranstaltung editor(m_dm, this);
     editor.setReportRunner(*frxReport1);
-    events.insert();
+    Events(m_dm).insertEvent();
     editor.procUpdateButtons(true);
-    events.setValue(QStringLiteral("AnzRitter"), 3);
-    events.setValue(QStringLiteral("Auswertung"), QStringLiteral("Summe"));
-    events.setValue(QStringLiteral("ListenMitNamen"), false);
-    events.setValue(QStringLiteral("MarkMin"), 0.0);
-    events.setValue(QStringLiteral("MarkMax"), 10.0);
     editor.exec();
-    events.refresh();
+    m_dm.tbl_Veranstaltung.refresh();
 }
 
 void Tfrm_Main::procEditEvent() {
     Table& events = m_dm.tbl_Veranstaltung;
-    if (!events.isOpen() || events.recNo() < 0)
+    if (!onRow(events))
         return;
     Tfrm_Veranstaltung editor(m_dm, this);
     editor.setReportRunner(*frxReport1);
@@ -244,14 +201,11 @@ void Tfrm_Main::procEditEvent() {
 
 void Tfrm_Main::procDeleteEvent() {
     Table& events = m_dm.tbl_Veranstaltung;
-    if (!events.isOpen() || events.recNo() < 0)
+    if (!onRow(events))
         return;
     if (Dialogs::confirmation(this, QStringLiteral("Datensatz löschen?")) != QMessageBox::Yes)
         return;
-    Transaction transaction(m_dm.Db);
-    MarkJournal::removeEvent(m_dm.Db, events.value(QStringLiteral("id")).toInt());
-    events.remove();
-    transaction.commit();
+    Events(m_dm).deleteEvent();
 }
 
 QString Tfrm_Main::failedCopyFile() {
@@ -261,7 +215,7 @@ QString Tfrm_Main::failedCopyFile() {
 
 void Tfrm_Main::procCopyEvent() {
     Table& events = m_dm.tbl_Veranstaltung;
-    if (!events.isOpen() || events.recNo() < 0)
+    if (!onRow(events))
         return;
     QString title;
     if (!Dialogs::inputQuery(this, QStringLiteral("Abfrage"), QStringLiteral("Neue Bezeichnung"), title))
@@ -293,9 +247,8 @@ void Tfrm_Main::procDemoEvent() {
 void Tfrm_Main::UpdateGruppe() {
     Table& groups = m_dm.tbl_Gruppe;
     m_dm.qry_GrpTeiln.close();
-    m_dm.qry_GrpTeiln.setParam(QStringLiteral("Gruppe_id"), groups.isOpen() && groups.recNo() >= 0
-                                                                ? groups.value(QStringLiteral("id"))
-                                                                : QVariant());
+    m_dm.qry_GrpTeiln.setParam(QStringLiteral("Gruppe_id"),
+                               onRow(groups) ? groups.value(QStringLiteral("id")) : QVariant());
     m_dm.qry_GrpTeiln.open();
     grd_Teilnehmer->setDisplayFormat(
         {QStringLiteral("Wertung"), QStringLiteral("Alle"), QStringLiteral("Rittern")},
@@ -305,7 +258,7 @@ void Tfrm_Main::UpdateGruppe() {
 
 void Tfrm_Main::showGroupState() {
     const Table& groups = m_dm.tbl_Gruppe;
-    if (!groups.isOpen() || groups.recNo() < 0) {
+    if (!onRow(groups)) {
         lbl_GroupState->clear();
         return;
     }
@@ -326,8 +279,7 @@ void Tfrm_Main::procNewGroup() {
     if (isEventLocked(m_dm))
         return;
     Tfrm_Gruppe editor(m_dm, this);
-    m_dm.tbl_Gruppe.insert();
-    m_dm.tbl_Gruppe.setValue(QStringLiteral("Durchgaenge"), 1);
+    GroupOrder(m_dm).insertGroup();
     editor.exec();
     m_dm.tbl_Gruppe.refresh();
     UpdateGruppe();
@@ -336,7 +288,7 @@ void Tfrm_Main::procNewGroup() {
 void Tfrm_Main::procEditGroup() {
     if (isEventLocked(m_dm))
         return;
-    if (!m_dm.tbl_Gruppe.isOpen() || m_dm.tbl_Gruppe.recNo() < 0)
+    if (!onRow(m_dm.tbl_Gruppe))
         return;
     Tfrm_Gruppe editor(m_dm, this);
     editor.procUpdateButtons(false);
@@ -346,7 +298,7 @@ void Tfrm_Main::procEditGroup() {
 
 void Tfrm_Main::procDeleteGroup() {
     Table& groups = m_dm.tbl_Gruppe;
-    if (!groups.isOpen() || groups.recNo() < 0)
+    if (!onRow(groups))
         return;
     const QString name = groups.value(QStringLiteral("Bezeichnung")).toString().trimmed();
     if (Dialogs::confirmation(this, QStringLiteral("Gruppe ") + name +
@@ -371,146 +323,29 @@ void Tfrm_Main::procGroupDown() {
 
 int Tfrm_Main::currentGroupId() const {
     const Table& groups = m_dm.tbl_Gruppe;
-    return groups.isOpen() && groups.recNo() >= 0 ? groups.value(QStringLiteral("id")).toInt() : 0;
+    return onRow(groups) ? groups.value(QStringLiteral("id")).toInt() : 0;
 }
 
 // --- participants ---
 
-bool Tfrm_Main::groupMissing() {
-    if (currentGroupId() != 0)
-        return false;
-    // A participant always belongs to a group.
-    Dialogs::information(this, QStringLiteral("Bitte zuerst eine Gruppe erstellen."));
-    return true;
-}
-
-void Tfrm_Main::selectParticipant(const QVariant& personId) {
-    if (!personId.isNull())
-        m_dm.qry_GrpTeiln.locate({QStringLiteral("id")}, {personId});
-}
-
 void Tfrm_Main::procNewParticipant() {
-    if (isEventLocked(m_dm))
-        return;
-    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()))
-        return;
-    if (!m_eventOpen || groupMissing())
-        return;
-    Tfrm_Person frm(m_dm, this);
-    frm.bRichter = false;
-    QVariant person;
-    if (frm.exec() == QDialog::Accepted)
-        person = Participants(m_dm).enterDancer(currentGroupId(), dancerOf(frm));
-    UpdateGruppe();
-    selectParticipant(person);
+    m_participants->procNewParticipant();
 }
 
 void Tfrm_Main::procParticipantFromList() {
-    if (marksRefuseNewParticipants(this, m_dm, currentGroupId()) || groupMissing())
-        return;
-    Tfrm_PersonSearch frm(m_dm, this);
-    frm.exec();
-    if (frm.bOK)
-        Participants(m_dm).addParticipant(currentGroupId(), frm.iPersonId);
-    UpdateGruppe();
-    if (frm.bOK)
-        selectParticipant(frm.iPersonId);
+    m_participants->procParticipantFromList();
 }
 
 void Tfrm_Main::procRemoveParticipant() {
-    Query& list = m_dm.qry_GrpTeiln;
-    const int group = currentGroupId();
-    if (!m_eventOpen || group == 0 || !list.isOpen() || list.recNo() < 0)
-        return;
-    const QVariant person = list.value(QStringLiteral("id"));
-
-    Participants participants(m_dm);
-    const int highest = participants.highestStartNumber(group);
-
-    QString name;
-    if (m_dm.tbl_Person.locate({QStringLiteral("id")}, {person}))
-        name = '"' + m_dm.tbl_Person.value(QStringLiteral("Vorname")).toString() + ' ' +
-               m_dm.tbl_Person.value(QStringLiteral("Nachname")).toString() + QStringLiteral("\" ");
-    if (list.value(QStringLiteral("Wertung")).toDouble() > 0.1)
-        name += QStringLiteral(" (mit Wertungen)");
-
-    // The row to select afterwards: the next one; after the last row the one two above it; none
-    // when that would lie before the first row.
-    const int row = list.recNo();
-    const int noted = row + 1 < list.recordCount() ? row + 1 : row - 2;
-    const QVariant notedPerson = list.valueAt(noted, QStringLiteral("id"));
-
-    if (highest > 1) {
-        const auto answer =
-            Dialogs::confirmation(this,
-                                  QStringLiteral("Teilnehmer ") + name +
-                                      QStringLiteral(" entfernen (Ja) oder deaktivieren (Absage) (Nein)?"),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::No) {
-            participants.withdrawParticipant(group, person.toInt());
-            UpdateGruppe();
-            selectParticipant(notedPerson);
-            return;
-        }
-        if (answer != QMessageBox::Yes)
-            return;
-    }
-    if (Dialogs::confirmation(this, QStringLiteral("Teilnehmer ") + name +
-                                        QStringLiteral(" wirklich aus der Gruppe entfernen?")) ==
-        QMessageBox::Yes)
-        participants.removeParticipant(group, person.toInt());
-    UpdateGruppe();
-    selectParticipant(notedPerson);
+    m_participants->procRemoveParticipant();
 }
 
 void Tfrm_Main::procParticipantDoubleClick() {
-    Query& list = m_dm.qry_GrpTeiln;
-    if (isEventLocked(m_dm) || !list.isOpen() || list.recNo() < 0)
-        return;
-    const QVariant person = list.value(QStringLiteral("id"));
-    if (list.value(QStringLiteral("Abgesagt")).toBool() &&
-        Dialogs::confirmation(this, QStringLiteral("Teilnehmer wieder aktiv setzen?")) == QMessageBox::Yes) {
-        Participants(m_dm).reactivateParticipant(currentGroupId(), person.toInt());
-        UpdateGruppe();
-        selectParticipant(person);
-        return;
-    }
-    procCorrectPerson(person);
-}
-
-void Tfrm_Main::procCorrectPerson(const QVariant& personId) {
-    Table& persons = m_dm.tbl_Person;
-    if (!persons.locate({QStringLiteral("id")}, {personId}))
-        return;
-    Tfrm_Person frm(m_dm, this);
-    frm.bRichter = false;
-    frm.edt_Vorname->setText(persons.value(QStringLiteral("Vorname")).toString());
-    frm.edt_Nachname->setText(persons.value(QStringLiteral("Nachname")).toString());
-    const QVariant verein = persons.value(QStringLiteral("Verein_id"));
-    frm.iVerein_id = verein.isNull() ? -1 : verein.toInt();
-    const int geschlecht = persons.value(QStringLiteral("Geschlecht")).toInt();
-    if (geschlecht == 1 || geschlecht == 2)
-        frm.presetGeschlecht(geschlecht - 1);
-    const QVariant jahrgang = persons.value(QStringLiteral("Jahrgang"));
-    if (!jahrgang.isNull())
-        frm.edt_Jahrgang->setValue(jahrgang.toInt());
-    if (frm.exec() == QDialog::Accepted)
-        Participants(m_dm).correctPerson(personId, dancerOf(frm));
-    UpdateGruppe();
-    selectParticipant(personId);
+    m_participants->procParticipantDoubleClick();
 }
 
 void Tfrm_Main::procStartNumbers() {
-    const int group = currentGroupId();
-    if (!m_eventOpen || group == 0)
-        return;
-    Tfrm_Nummern frm(m_dm, group, this);
-    Table& list = m_dm.tbl_TeilnehmerNr;
-    list.setFilter(QStringLiteral("Gruppe_id=%1").arg(group));
-    list.setIndexName(QStringLiteral("Nr"));
-    frm.iAnz = Participants(m_dm).participantCount(group);
-    frm.exec();
-    UpdateGruppe();
+    m_participants->procStartNumbers();
 }
 
 // --- the tasks of a competition ---
@@ -557,23 +392,6 @@ void Tfrm_Main::procTurnierDisplaySettingsShow() {
 }
 
 // --- the window ---
-
-int Tfrm_Main::groupRowCount(int listHeight, int pixelsPerInch) {
-    const int panel = roundHalfEven(592.0 * pixelsPerInch / 96.0);
-    return qMax(1, roundHalfEven(10.0 * listHeight / panel));
-}
-
-void Tfrm_Main::FormResize() {
-    // The close button keeps 5 pixels to the right edge of the top bar, whatever its frame.
-    m_topBar->layout()->setContentsMargins(4, 2, 5 - m_topBar->frameWidth(), 2);
-    const int ppi = screen() ? qRound(screen()->logicalDotsPerInch()) : 96;
-    lst_Gruppe->setRowCount(groupRowCount(lst_Gruppe->height(), ppi));
-}
-
-void Tfrm_Main::resizeEvent(QResizeEvent* event) {
-    Tfrm_BaseForm::resizeEvent(event);
-    FormResize();
-}
 
 void Tfrm_Main::showEvent(QShowEvent* event) {
     Tfrm_BaseForm::showEvent(event);

@@ -11,6 +11,7 @@ class DataGrid;
 class PrintActions;
 class ReportRunner;
 class PanelList;
+class ParticipantActions;
 class QAction;
 class QFrame;
 class QLabel;
@@ -34,6 +35,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     QString sStyle;
 
     bool eventOpen() const { return m_eventOpen; }
+    // The current group's id, 0 when the event has none.
+    int currentGroupId() const;
     // Reloads the participant list for the current group.
     void UpdateGruppe();
     // Shows under the participants whether the current group's results are final.
@@ -54,11 +57,10 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procDeleteGroup();
     void procGroupUp();
     void procGroupDown();
+    // The participant operations of ParticipantActions.
     void procNewParticipant();
     void procParticipantFromList();
-    // Withdraws or removes the selected participant, as the user answers.
     void procRemoveParticipant();
-    // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
     void procParticipantDoubleClick();
     void procStartNumbers();
     // "Wertungen eingeben" and "Rittern durchführen" for the current group.
@@ -101,13 +103,6 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procUpdateShortcuts();
     void buildStyleMenu();
     void applyStyle(const QString& name);
-    // The current group's id, 0 when the event has none.
-    int currentGroupId() const;
-    // True, after telling the user, when the open event has no group to take participants.
-    bool groupMissing();
-    void selectParticipant(const QVariant& personId);
-    // Opens the person dialog on the participant's person and stores what was changed.
-    void procCorrectPerson(const QVariant& personId);
     void FormResize();
     void emptyTempFolder() const;
 
@@ -143,5 +138,6 @@ class Tfrm_Main : public Tfrm_BaseForm {
     std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
     BackupActions* m_backups = nullptr;
     ScoreboardActions* m_scoreboard = nullptr;
+    std::unique_ptr<ParticipantActions> m_participants;
     std::unique_ptr<LiveResults> m_liveResults;
 };
