@@ -26,7 +26,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-// The main window's controls and keys, as they stand before any event is opened.
+// Building the main window: its controls, its theme menu and its keys; and laying it out again as
+// it changes size.
 
 namespace {
 

@@ -99,7 +99,7 @@ class Tfrm_Main : public Tfrm_BaseForm {
     QWidget* buildLeftPanel();
     QWidget* buildEventPanel();
     void buildShortcuts();
-    // Turns the shortcuts on and off for the window's state and the current event's lock.
+    // Turns the keys on and off for the window's state, the current event's lock and the focused grid.
     void procUpdateShortcuts();
     void buildStyleMenu();
     void applyStyle(const QString& name);
