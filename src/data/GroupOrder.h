@@ -2,8 +2,8 @@
 
 class Tdm;
 
-// The groups of the open event, as the group table holds them in their order; both changes act on
-// the table's current group.
+// The groups of the open event, as the group table holds them in their order; moving and deleting
+// act on the table's current group.
 class GroupOrder {
   public:
     enum class Direction { Up, Down };
