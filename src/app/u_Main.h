@@ -11,24 +11,23 @@ class DataGrid;
 class PrintActions;
 class ReportRunner;
 class PanelList;
+class ParticipantActions;
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
+class ScoreboardActions;
 class Tdm;
-class Tfrm_TurnierDisplay;
 class Tfrm_ReportDesigner;
 
 // The main window: the event list, and an open event with its groups, participants and the tool
-// bar that leads to every task of a competition.
+// bar that leads to every task of a competition. Its layout and keys are built in
+// MainWindowLayout.cpp.
 class Tfrm_Main : public Tfrm_BaseForm {
     Q_OBJECT
   public:
-    // The live results, made on first use; they outlive their settings window.
-    LiveResults& liveResults();
-    void procLiveResults();
     explicit Tfrm_Main(Tdm& dm, QWidget* parent = nullptr);
     ~Tfrm_Main() override;
 
@@ -36,6 +35,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     QString sStyle;
 
     bool eventOpen() const { return m_eventOpen; }
+    // The current group's id, 0 when the event has none.
+    int currentGroupId() const;
     // Reloads the participant list for the current group.
     void UpdateGruppe();
     // Shows under the participants whether the current group's results are final.
@@ -56,11 +57,10 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void procDeleteGroup();
     void procGroupUp();
     void procGroupDown();
+    // The participant operations of ParticipantActions.
     void procNewParticipant();
     void procParticipantFromList();
-    // Withdraws or removes the selected participant, as the user answers.
     void procRemoveParticipant();
-    // Double-click on a participant: reactivates a withdrawn one, or corrects the person.
     void procParticipantDoubleClick();
     void procStartNumbers();
     // "Wertungen eingeben" and "Rittern durchführen" for the current group.
@@ -71,13 +71,14 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void mnu_StyleClick(QAction* item);
     QMenu* styleMenu() const { return m_styleMenu; }
     ReportRunner& reportRunner() { return *frxReport1; }
+    // The live results, made on first use; they outlive their settings window.
+    LiveResults& liveResults();
+    void procLiveResults();
 
-    // The scoreboard: on its monitor with the start panel (Ctrl+Alt+A), the current group on it
-    // (Ctrl+Alt+S); both only while an event is open.
+    // The scoreboard's actions, enabled while an event is open: on its monitor with the start panel
+    // (Ctrl+Alt+A), the current group on it (Ctrl+Alt+S).
     QAction* act_Presenter = nullptr;
     QAction* act_Gruppe = nullptr;
-    // Finds the scoreboard and repaints it, or creates it on its monitor; then brings it forward.
-    Tfrm_TurnierDisplay& procTurnierDisplayShow();
     void procTurnierDisplaySettingsShow();
 
     // Rows of the group list for a list height: Round(10 × height / Round(592 × ppi / 96)), both
@@ -91,32 +92,19 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildLayout();
     void buildTopBar(QFrame* bar);
     QWidget* buildLeftPanel();
     QWidget* buildEventPanel();
+    void buildShortcuts();
+    // Turns the keys on and off for the window's state, the current event's lock and the focused grid.
+    void procUpdateShortcuts();
     void buildStyleMenu();
     void applyStyle(const QString& name);
-    bool handleKey(QKeyEvent* event);
-    // The current group's id, 0 when the event has none.
-    int currentGroupId() const;
-    // True, after telling the user, when the open event has no group to take participants.
-    bool groupMissing();
-    void selectParticipant(const QVariant& personId);
-    // A participant row for the person in the current group, not withdrawn.
-    void insertParticipant(int personId);
-    // Opens the person dialog on the participant's person and stores what was changed.
-    void procCorrectPerson(const QVariant& personId);
-    // Runs a one-off statement or batch through the scratch query.
-    void moveGroup(bool up);
     void FormResize();
     void emptyTempFolder() const;
-    void procPresenter();
-    void procGruppe();
-    // "Anzeigetafel": the scoreboard on its monitor, then its settings window.
-    void procScoreboardButton();
 
     Tdm& m_dm;
     bool m_eventOpen = false;
@@ -138,10 +126,18 @@ class Tfrm_Main : public Tfrm_BaseForm {
     QLabel* lbl_GroupState = nullptr;
     PanelList* lst_Gruppe = nullptr;
     QMenu* m_styleMenu = nullptr;
+    // Keys that work only in some states of the window, or only while a grid has the focus.
+    QAction* act_NewEvent = nullptr;
+    QAction* act_EditEvent = nullptr;
+    QAction* act_DeleteEvent = nullptr;
+    QAction* act_ParticipantFromList = nullptr;
+    QAction* act_ExportGrid = nullptr;
     // The one report component every printing window uses.
     std::unique_ptr<ReportRunner> frxReport1;
     std::unique_ptr<PrintActions> m_printActions;
     std::unique_ptr<Tfrm_ReportDesigner> frm_ReportDesigner;
     BackupActions* m_backups = nullptr;
+    ScoreboardActions* m_scoreboard = nullptr;
+    std::unique_ptr<ParticipantActions> m_participants;
     std::unique_ptr<LiveResults> m_liveResults;
 };

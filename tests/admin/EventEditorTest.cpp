@@ -88,6 +88,9 @@ class EventEditorTest : public AdminTest {
 TEST_F(EventEditorTest, NewEventFromTheMainWindowOpensJudgesAndClubsOnlyAfterTheFirstSave) {
     Tfrm_Main main(dm());
     main.show();
+    // Keys reach the window's shortcuts as they do at the keyboard: in the active window.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     bool checked = false;
     onNextModal([&](QWidget* w) {
         auto* frm = qobject_cast<Tfrm_Veranstaltung*>(w);

@@ -1,20 +1,24 @@
 #include "CompetitionBuilder.h"
+#include "ModalAnswer.h"
 #include "ProgramFolderFixture.h"
 #include "app/Program.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
+#include "scoreboard/u_TurnierDisplay.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PanelList.h"
 #include "ui/Themes.h"
 
 #include <sqlite3.h>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -487,6 +491,65 @@ TEST_F(MainWindowTest, CtrlDelDeletesTheCurrentEventAfterAsking) {
     EXPECT_EQ(Dialogs::texts(), QStringList({"Datensatz löschen?", "Datensatz löschen?"}));
     EXPECT_EQ(column("select id as x from Veranstaltung"), QStringLiteral("1"));
     EXPECT_EQ(scalar("select count(*) from Gruppe").toInt(), 5);  // groups stay
+}
+
+// Each key opens its window only in its state; elsewhere it goes on to the control with the focus.
+TEST_F(MainWindowTest, KeysOpenTheirWindowsOnlyInTheirState) {
+    start();
+    fiveGroups();
+    CompetitionBuilder(dm().Db).group(2, QStringLiteral("Buam"));
+    struct Case {
+        int openEvent;  // 0 for the event list
+        const char* focus;
+        QKeyCombination key;
+        const char* opens;  // the window's name, empty for none
+    } const cases[] = {
+        {0, "grd_Veranstaltung", Qt::Key_Return, "frm_Veranstaltung"},
+        {0, "grd_Veranstaltung", Qt::KeypadModifier | Qt::Key_Enter, "frm_Veranstaltung"},
+        {0, "grd_Veranstaltung", Qt::CTRL | Qt::Key_N, "frm_Veranstaltung"},
+        {0, "grd_Veranstaltung", Qt::Key_F3, ""},
+        {0, "sbtn_Open", Qt::CTRL | Qt::Key_Delete, ""},  // only in the event list
+        {2, "lst_Gruppe", Qt::Key_Return, ""},
+        {2, "lst_Gruppe", Qt::CTRL | Qt::Key_N, ""},
+        {2, "grd_Teilnehmer", Qt::Key_F3, "frm_PersonSearch"},
+        {2, "lst_Gruppe", Qt::CTRL | Qt::Key_T, "frm_Person"},
+        {1, "lst_Gruppe", Qt::Key_F3, ""},  // the event is locked
+        {1, "lst_Gruppe", Qt::CTRL | Qt::Key_T, ""},
+    };
+    for (const Case& c : cases) {
+        frm().procBack();
+        ASSERT_TRUE(dm().tbl_Veranstaltung.locate({"id"}, {c.openEvent ? c.openEvent : 2}));
+        if (c.openEvent)
+            frm().procOpenEvent();
+        frm().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm()));
+        QWidget* focus = child<QWidget>(c.focus);
+        focus->setFocus();
+        QString opened;
+        QTimer* answer = answerNextModal([&opened](QWidget* window) {
+            opened = window->objectName();
+            auto* cancel = window->findChild<QToolButton*>(QStringLiteral("sbtn_Cancel"));
+            if (cancel && cancel->isEnabled())
+                cancel->click();
+            else
+                static_cast<QDialog*>(window)->reject();
+        });
+        QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+        if (opened.isEmpty())
+            delete answer;
+        EXPECT_EQ(opened, QLatin1String(c.opens))
+            << c.openEvent << " " << c.focus << " " << QKeySequence(c.key).toString().toStdString();
+    }
+    EXPECT_TRUE(Dialogs::records().isEmpty());
+    EXPECT_EQ(scalar("select count(*) from Veranstaltung").toInt(), 2);
+
+    // The scoreboard's keys, too, only work in an open event.
+    frm().procBack();
+    QTest::keyClick(child<QWidget>("grd_Veranstaltung"), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(Tfrm_TurnierDisplay::find());
+    openEvent(2);
+    QTest::keyClick(child<QWidget>("lst_Gruppe"), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(Tfrm_TurnierDisplay::find());
 }
 
 TEST_F(MainWindowTest, GroupListRowsAndTheCloseButtonFollowTheWindowSize) {

@@ -699,6 +699,9 @@ TEST_F(ReportDesignerTest, ASavedChangeIsPrinted) {
 TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
     Tfrm_Main main(dm());
     main.show();
+    // Keys reach the window's shortcuts as they do at the keyboard: in the active window.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QString title;
     bool modal = false;
     onNextModal([&](QWidget* window) {
