@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventCopy.h"
 #include "Picture.h"
 #include "platform/sql/CursorModel.h"
 #include "platform/sql/Database.h"
@@ -8,10 +9,14 @@
 
 #include <QMap>
 #include <QObject>
-#include <QThreadPool>
+#include <memory>
+
+class Backups;
 
 // The data module: the one database connection, the table and query objects every window shares,
-// and the operations on them. Created once at program start; it shows no window itself.
+// and the operations on them. Created once at program start; it shows no window itself. The work
+// itself is done by the classes beside it (DatabaseFile, SchemaUpgrade, Backups, EventCopy,
+// Pictures, DataChecks, JudgeNumbers) and by the scoring; the operations here hand it to them.
 class Tdm : public QObject {
     Q_OBJECT
   public:
@@ -49,7 +54,6 @@ class Tdm : public QObject {
     Table tbl_Wertung{Db, QStringLiteral("Wertung")};
     Table tbl_Rittern{Db, QStringLiteral("Rittern")};
     Table tbl_Teilnehmer_Rittern{Db, QStringLiteral("Teilnehmer_Rittern")};
-    Table tbl_tmpMedallienspiegel{Db, QStringLiteral("tmpMedallienspiegel")};
     Table tbl_MailParams{Db, QStringLiteral("MailParams")};
     Table tbl_MailSent{Db, QStringLiteral("MailSent")};
 
@@ -64,7 +68,6 @@ class Tdm : public QObject {
     // True while the scoreboard window exists.
     bool bMonitorCreated = false;
 
-    // --- services: checks and lookups, pictures in Blob columns (u_dm.cpp) ---
     // Queries with a fixed text, opened by the windows that show them.
     Query qry_GrpTeiln{Db};
     Query qry_VerstRicht{Db};
@@ -78,7 +81,6 @@ class Tdm : public QObject {
     Query qry_WertungEingabe{Db};
     Query qry_RitternAnzeige{Db};
     Query qry_RitternEingabe{Db};
-    Query qry_Rittern{Db};
     Query qry_RichtRittern{Db};
     Query qry_Diagramm{Db};
     Query qry_PersonSearch{Db};
@@ -88,130 +90,78 @@ class Tdm : public QObject {
     // The data sources that grids and data-aware controls show.
     CursorModel DS_Veranstaltung{&tbl_Veranstaltung};
     CursorModel DS_Gruppe{&tbl_Gruppe};
-    CursorModel DS_GruppeDisplay{&tbl_GruppeDisplay};
-    CursorModel DS_Teilnehmer{&tbl_Teilnehmer};
     CursorModel DS_TeilnehmerNr{&tbl_TeilnehmerNr};
-    CursorModel DS_Person{&tbl_Person};
-    CursorModel DS_Verein{&tbl_Verein};
-    CursorModel DS_VereinVeranstalter{&tbl_VereinVeranstalter};
     CursorModel DS_Richter{&tbl_Richter};
-    CursorModel DS_Veranstaltung_Richter{&tbl_Veranstaltung_Richter};
-    CursorModel DS_Veranstaltung_Verein{&tbl_Veranstaltung_Verein};
-    CursorModel DS_Gruppe_Richter{&tbl_Gruppe_Richter};
-    CursorModel DS_Wertung{&tbl_Wertung};
-    CursorModel DS_Rittern{&tbl_Rittern};
-    CursorModel DS_Teilnehmer_Rittern{&tbl_Teilnehmer_Rittern};
-    CursorModel DS_tmpMedallienspiegel{&tbl_tmpMedallienspiegel};
-    CursorModel DS_MailParams{&tbl_MailParams};
     CursorModel DS_MailSent{&tbl_MailSent};
     CursorModel DSqry_GrpTeiln{&qry_GrpTeiln};
     CursorModel DSqry_VerstRicht{&qry_VerstRicht};
     CursorModel DSqry_VerstVerein{&qry_VerstVerein};
     CursorModel DSqry_GrpRicht{&qry_GrpRicht};
     CursorModel DS_RichtWert{&qry_RichtWert};
-    CursorModel DS_DispGrpAktuell{&qry_DispGrpAktuell};
-    CursorModel DS_DispGrpVorbereiten{&qry_DispGrpVorbereiten};
     CursorModel DSqry_WertungAnzeige{&qry_WertungAnzeige};
-    CursorModel DSqry_WertungEingabe{&qry_WertungEingabe};
     CursorModel DSqry_RitternAnzeige{&qry_RitternAnzeige};
-    CursorModel DSqry_RitternEingabe{&qry_RitternEingabe};
-    CursorModel DSqry_Rittern{&qry_Rittern};
     CursorModel DS_RichtRittern{&qry_RichtRittern};
-    CursorModel DSqry_Diagramm{&qry_Diagramm};
     CursorModel DSqry_PersonSearch{&qry_PersonSearch};
     CursorModel DSqry_VereinSearch{&qry_VereinSearch};
 
-    // True when no mark row exists yet for any participant of the group.
+    // --- checks and lookups (DataChecks, JudgeNumbers) ---
     bool funcGruppeWertungenNeu(int gruppeId);
-    // True when the event charges fees (base fee plus group fees above 0.01).
     bool funcMitBeitraegen(int veranstaltungId);
-    // True when the club is registered for the event but has no participant in it.
     bool funcNichtTeilnehmer(int vereinId, int veranstaltungId);
-    // True when the judge number is used more than once in the event.
+    void checkMarksAreNumbers(int iGrId);
     bool funcRichterNrDoppelt(int veranstaltungId, int nr);
-    // The highest judge number of the event, 0 when none.
     int funcMaxRichterNr(int veranstaltungId);
-    // Sets the number in all group assignments of the judge in the event.
     void procUpdateRichterNrGruppe(int veranstaltungId, int richterId, int nr);
-    // Reads the picture of a Blob column. True when one was shown; an empty column, or one that
-    // holds no readable picture, gives a white picture of `size` and False.
+
+    // --- pictures in Blob columns (Pictures) ---
     bool ShowImage(Picture& picture, const QSize& size, const Cursor& dataSet, const QString& column);
-    // Writes the picture, in the format it holds, into the Blob column of the data set's current
-    // row, which the caller has put into edit or insert state and posts afterwards.
     void SaveImage(const Picture& picture, Table& dataSet, const QString& column);
+
+    // --- event copy (EventCopy) ---
+    using EventCopy = CopiedEvent;
+    EventCopy copyEvent(int sourceId, const QString& title);
+
+    // --- backups (Backups) ---
+    QString backupFolder() const;
+    void backupTo(const QString& target);
+    // After an evaluation in which marks changed and before a tie-break.
+    void backupAfterChange();
+    void waitForBackups();
+    void restoreBackup(const QString& source);
+
+    // --- schema (SchemaUpgrade) ---
+    static const QStringList& coreTables();
+    // A backup lacking any of these tables and columns cannot take the database's place.
+    QMap<QString, QStringList> backupSchema() const;
+
   signals:
     // The group table moved to another group (its AfterScroll).
     void GruppeAfterScroll();
 
   public:
-    // --- scoring operations (src/scoring/) ---
-    Query qryGau{Db};
+    // --- scoring operations, defined in src/scoring/ ---
     Query qryAw{Db};
     Query qryUpdate{Db};
 
-    // Number of judges assigned to the group.
+    // ParticipantScore
     int funcGetAnzRichter(int iGrpId);
-    // Score of a participant (bRittern false) or of a tie-break entry (true) by the seven-judge and
-    // six-judge rules; both set `gewertet` of the marks.
     double funcPunkteWertung7(int iId, bool bRittern);
     double funcPunkteWertung6(int iId, bool bRittern);
-    // Total of all marks of a tie-break entry.
     double funcPunkteRitternAlle(int iTeilRittern_id);
-    // Scores, totals and places of the whole group, as one unit of work.
+    // GroupEvaluation
     void procAuswertung(int iGrId);
-    // Places from the stored scores; only places from iAbPlatz on are written.
     void procPlaetzeEintragen(int iAbPlatz, int iGrId);
     void procSetAnzeigeAlle(int iId, int iId1);
-    // Result and total of one tie-break entry.
+    // TieBreak
     void procAuswertenRittern(int iTeilnehmer_Rittern_id);
-    // Rebuilds tmpMedallienspiegel for the current event.
+    // MedalTable
     void procMedallienspiegel();
-
-    // Refuses a mark of the group, or of its tie-breaks, that is no finite number (left by an
-    // older program): the German error names the participant and the judge.
-    void checkMarksAreNumbers(int iGrId);
-
-    // --- event copy ---
-    struct EventCopy {
-        qint64 id = 0;              // the new event
-        QString failedGroupScript;  // the group inserts with their values, when they failed
-    };
-    // Copies the event row with a new title, unlocked, and its groups, committed once: a kill
-    // leaves no copy or a whole one. When the groups cannot be copied, the event copy stays
-    // without groups and failedGroupScript says what was tried.
-    EventCopy copyEvent(int sourceId, const QString& title);
-
-    // --- backups (DataBackups.cpp) ---
-    // The folder of the automatic backups: "Sicherung" beside the database.
-    QString backupFolder() const;
-    // A consistent copy of the whole database, taken while the program works on.
-    void backupTo(const QString& target);
-    // An automatic backup into the backup folder, after an evaluation in which marks changed and
-    // before a tie-break. It runs on a connection of its own in the background; a failure is
-    // reported through errorRaised. Keeps the last 30 within 1 GB.
-    void backupAfterChange();
-    // Waits until the background backups are done.
-    void waitForBackups();
-    // Replaces the database by the backup `source` after checking that it is ours; the current
-    // file is kept as a backup in the backup folder first. The data module restarts on the file.
-    void restoreBackup(const QString& source);
-
-    // The tables every database of the program holds, whatever its version.
-    static const QStringList& coreTables();
-    // The core tables with the columns that every version of them holds: what the open database
-    // has, less what an upgrade adds. A backup lacking any of them cannot take its place.
-    QMap<QString, QStringList> backupSchema() const;
 
   signals:
     // An error that no caller waits for (a background backup). The text is for an error box.
     void errorRaised(const QString& text);
 
   private:
-    void createDatabase(const QString& path);
-    void upgrade();
-    // Removes what interrupted backups and restores left behind.
-    void removeBackupLeftovers();
-
     QString m_programFolder;
-    QThreadPool m_backups;  // one background backup at a time
+    std::unique_ptr<Backups> m_backups;
 };

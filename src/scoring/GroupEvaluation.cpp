@@ -3,9 +3,13 @@
 // The group is read in one pass and written with prepared statements and id sets; what ends up in
 // the database is what the statement-by-statement sequence of the rules gives.
 
+#include "GroupEvaluation.h"
+
 #include "GroupRanking.h"
 #include "GroupStatus.h"
+#include "ParticipantScore.h"
 #include "ScoringSql.h"
+#include "data/DataChecks.h"
 #include "data/MarkJournal.h"
 #include "data/ReplacedTieBreak.h"
 #include "data/u_dm.h"
@@ -52,25 +56,26 @@ double sumOfMarks(const std::vector<MarkRow>& marks) {
 
 }  // namespace
 
-void Tdm::procAuswertung(int iGrId) {
+void GroupEvaluation::evaluate(int iGrId) {
     // A mark that is no number would otherwise surface as a raw engine text naming nobody.
-    checkMarksAreNumbers(iGrId);
-    runAsOneUnit(*this, [&] {
-        const std::map<qint64, int> placesBefore = MarkJournal::places(Db, iGrId);
-        const int judges = funcGetAnzRichter(iGrId);
-        const bool sum = sumMethod(*this, iGrId);
+    DataChecks(m_dm).checkMarksAreNumbers(iGrId);
+    runAsOneUnit(m_dm, [&] {
+        const std::map<qint64, int> placesBefore = MarkJournal::places(m_dm.Db, iGrId);
+        const int judges = ParticipantScore(m_dm).judgesOfGroup(iGrId);
+        const bool sum = sumMethod(m_dm, iGrId);
         const MarkSource source = markSource(false);
         // The average is rounded by the engine's ROUND, as the evaluation-method query does it.
-        Statement roundAverage(Db, QStringLiteral("select ROUND(?1,1)"));
+        Statement roundAverage(m_dm.Db, QStringLiteral("select ROUND(?1,1)"));
         // The numbers are bound as the text the statement would carry (15 significant digits), which the
         // engine converts like a literal: equal marks added in another order give the same stored score,
         // and ties stay ties.
         // A row whose values stay is left alone: on a long history rewriting the indexed scores costs
         // more than the whole evaluation.
-        Statement store(Db, QStringLiteral("update Teilnehmer set Wertung=?1,WertungAlle=?2 where id=?3 and "
-                                           "(Wertung is not ?1 or WertungAlle is not ?2)"));
+        Statement store(m_dm.Db,
+                        QStringLiteral("update Teilnehmer set Wertung=?1,WertungAlle=?2 where id=?3 and "
+                                       "(Wertung is not ?1 or WertungAlle is not ?2)"));
         RuleOutcome flags;
-        for (const ParticipantMarks& p : readGroupMarks(Db, iGrId)) {
+        for (const ParticipantMarks& p : readGroupMarks(m_dm.Db, iGrId)) {
             const double total = sumOfMarks(p.marks);
             double score = total;
             if (judges == 7 || judges == 6) {
@@ -97,30 +102,31 @@ void Tdm::procAuswertung(int iGrId) {
             store.exec();
             store.reset();
         }
-        writeFlags(Db, source, flags);
-        procPlaetzeEintragen(1, iGrId);
-        MarkJournal(Db).noteEvaluation(iGrId, placesBefore);
-        storeResultNote(*this, iGrId);
+        writeFlags(m_dm.Db, source, flags);
+        enterPlaces(1, iGrId);
+        MarkJournal(m_dm.Db).noteEvaluation(iGrId, placesBefore);
+        storeResultNote(m_dm, iGrId);
     });
 }
 
-void Tdm::procSetAnzeigeAlle(int iId, int iId1) {
-    qryUpdate.execSql(QStringLiteral("update Teilnehmer set AnzeigeAlle=True where id=%1;\n"
-                                     "update Teilnehmer set AnzeigeAlle=True where id=%2;")
-                          .arg(iId)
-                          .arg(iId1));
+void GroupEvaluation::showTotals(int iId, int iId1) {
+    m_dm.qryUpdate.execSql(QStringLiteral("update Teilnehmer set AnzeigeAlle=True where id=%1;\n"
+                                          "update Teilnehmer set AnzeigeAlle=True where id=%2;")
+                               .arg(iId)
+                               .arg(iId1));
 }
 
-void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
-    runAsOneUnit(*this, [&] {
-        const int judges = funcGetAnzRichter(iGrId);
+void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
+    runAsOneUnit(m_dm, [&] {
+        const int judges = ParticipantScore(m_dm).judgesOfGroup(iGrId);
         const bool marksNeighbours = judges == 6 || judges == 7;
 
-        std::vector<RankedParticipant> ranked = rankGroup(Db, iGrId, sumMethod(*this, iGrId)).participants;
+        std::vector<RankedParticipant> ranked =
+            rankGroup(m_dm.Db, iGrId, sumMethod(m_dm, iGrId)).participants;
 
         // Competition ranking: equal participants share a place, the next place is the position.
         Statement storePlace(
-            Db, QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and Platz is not ?1"));
+            m_dm.Db, QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and Platz is not ?1"));
         std::vector<qint64> equalScores;
         std::vector<bool> placeWritten(ranked.size(), false);
         for (size_t i = 0; i < ranked.size(); ++i) {
@@ -139,7 +145,7 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
             }
         }
         // The reset and the marks in one pass over the group's rows.
-        Db.exec(
+        m_dm.Db.exec(
             QStringLiteral(
                 "update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2 and AnzeigeAlle is not %1")
                 .arg(equalScores.empty()
@@ -172,13 +178,13 @@ void Tdm::procPlaetzeEintragen(int iAbPlatz, int iGrId) {
             previousId = id;
         }
         if (!leftEqual.empty())
-            Db.exec(QStringLiteral("update Teilnehmer set Rittern=\n"
-                                   "(select tr.WertungAlle from Teilnehmer_Rittern tr where "
-                                   "tr.Teilnehmer_id=Teilnehmer.id and %2 "
-                                   "order by tr.id desc limit 1)\n"
-                                   "where %1 and exists (select 1 from Teilnehmer_Rittern tr where "
-                                   "tr.Teilnehmer_id=Teilnehmer.id and %2)")
-                        .arg(idList(leftEqual), notReplacedTieBreak(QStringLiteral("tr"))));
-        showByPlace(*this);
+            m_dm.Db.exec(QStringLiteral("update Teilnehmer set Rittern=\n"
+                                        "(select tr.WertungAlle from Teilnehmer_Rittern tr where "
+                                        "tr.Teilnehmer_id=Teilnehmer.id and %2 "
+                                        "order by tr.id desc limit 1)\n"
+                                        "where %1 and exists (select 1 from Teilnehmer_Rittern tr where "
+                                        "tr.Teilnehmer_id=Teilnehmer.id and %2)")
+                             .arg(idList(leftEqual), notReplacedTieBreak(QStringLiteral("tr"))));
+        showByPlace(m_dm);
     });
 }

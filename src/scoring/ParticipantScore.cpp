@@ -1,5 +1,4 @@
-// The scoring rules of one participant or tie-break entry: seven judges, six judges, and the count
-// of a group's judges that chooses between them and the evaluation method.
+#include "ParticipantScore.h"
 
 #include "ScoringSql.h"
 #include "data/u_dm.h"
@@ -19,28 +18,28 @@ std::vector<MarkRow> readMarks(Database& db, const MarkSource& source, int iId) 
 
 }  // namespace
 
-int Tdm::funcGetAnzRichter(int iGrpId) {
-    return qry
+int ParticipantScore::judgesOfGroup(int iGrpId) {
+    return m_dm.qry
         .firstValue(QStringLiteral("select Count(*) from Gruppe_Richter where Gruppe_id=%1").arg(iGrpId))
         .toInt();
 }
 
-double Tdm::funcPunkteWertung7(int iId, bool bRittern) {
+double ParticipantScore::sevenJudgeScore(int iId, bool bRittern) {
     const MarkSource source = markSource(bRittern);
-    const std::vector<MarkRow> marks = readMarks(Db, source, iId);
+    const std::vector<MarkRow> marks = readMarks(m_dm.Db, source, iId);
     const RuleOutcome outcome = sevenJudgeOutcome(sevenJudgeTotals(marks, source, iId));
-    runAsOneUnit(*this, [&] { writeFlags(Db, source, changedFlags(outcome, marks)); });
+    runAsOneUnit(m_dm, [&] { writeFlags(m_dm.Db, source, changedFlags(outcome, marks)); });
     return outcome.score;
 }
 
-double Tdm::funcPunkteWertung6(int iId, bool bRittern) {
+double ParticipantScore::sixJudgeScore(int iId, bool bRittern) {
     const MarkSource source = markSource(bRittern);
-    const std::vector<MarkRow> marks = readMarks(Db, source, iId);
+    const std::vector<MarkRow> marks = readMarks(m_dm.Db, source, iId);
     const RuleOutcome outcome = sixJudgeOutcome(judgeTotals(marks, false));
-    runAsOneUnit(*this, [&] { writeFlags(Db, source, changedFlags(outcome, marks)); });
+    runAsOneUnit(m_dm, [&] { writeFlags(m_dm.Db, source, changedFlags(outcome, marks)); });
     return outcome.score;
 }
 
-double Tdm::funcPunkteRitternAlle(int iTeilRittern_id) {
-    return totalOfMarks(*this, markSource(true), iTeilRittern_id);
+double ParticipantScore::tieBreakTotal(int iTeilRittern_id) {
+    return totalOfMarks(m_dm, markSource(true), iTeilRittern_id);
 }

@@ -1,6 +1,7 @@
 #include "TieBreak.h"
 
 #include "GroupRanking.h"
+#include "ParticipantScore.h"
 #include "ScoringSql.h"
 #include "data/CompetitionFacts.h"
 #include "data/ReplacedTieBreak.h"
@@ -39,25 +40,27 @@ std::vector<int> carriedPositions(const std::vector<double>& results) {
     return carried;
 }
 
-void Tdm::procAuswertenRittern(int iTeilnehmer_Rittern_id) {
-    runAsOneUnit(*this, [&] {
+void TieBreak::evaluateEntry(int iTeilnehmer_Rittern_id) {
+    runAsOneUnit(m_dm, [&] {
         const int group =
-            qry.firstValue(QStringLiteral("select t.Gruppe_id from Teilnehmer_Rittern tr, Teilnehmer t "
-                                          "where tr.Teilnehmer_id=t.id and tr.id=%1")
-                               .arg(iTeilnehmer_Rittern_id))
+            m_dm.qry
+                .firstValue(QStringLiteral("select t.Gruppe_id from Teilnehmer_Rittern tr, Teilnehmer t "
+                                           "where tr.Teilnehmer_id=t.id and tr.id=%1")
+                                .arg(iTeilnehmer_Rittern_id))
                 .toInt();
-        const int judges = funcGetAnzRichter(group);
+        ParticipantScore score(m_dm);
+        const int judges = score.judgesOfGroup(group);
         double result;
         double total;
         if (judges == 7 || judges == 6) {
-            result = judges == 7 ? funcPunkteWertung7(iTeilnehmer_Rittern_id, true)
-                                 : funcPunkteWertung6(iTeilnehmer_Rittern_id, true);
-            total = funcPunkteRitternAlle(iTeilnehmer_Rittern_id);
+            result = judges == 7 ? score.sevenJudgeScore(iTeilnehmer_Rittern_id, true)
+                                 : score.sixJudgeScore(iTeilnehmer_Rittern_id, true);
+            total = score.tieBreakTotal(iTeilnehmer_Rittern_id);
         } else {
-            result = methodScore(*this, markSource(true), iTeilnehmer_Rittern_id, sumMethod(*this, group));
+            result = methodScore(m_dm, markSource(true), iTeilnehmer_Rittern_id, sumMethod(m_dm, group));
             total = result;
         }
-        qryUpdate.execSql(
+        m_dm.qryUpdate.execSql(
             QStringLiteral("update Teilnehmer_Rittern set Wertung = %1, WertungAlle=%2 where id=%3")
                 .arg(sqlNumber(result), sqlNumber(total))
                 .arg(iTeilnehmer_Rittern_id));

@@ -80,6 +80,8 @@ class TieBreak {
     // After repetition iWiederholung of place iPlatz: tells whether a further repetition is needed
     // and, when it is, creates it with its entries and mark rows.
     RepetitionDecision decideRepetition(int iGrId, int iPlatz, int iWiederholung, int iAnzRitter);
+    // Result and total of one tie-break entry.
+    void evaluateEntry(int iTeilnehmer_Rittern_id);
     // Stores `Teilnehmer`.`Rittern` for every participant with entries for the place.
     void storeTieBreakValues(int iGrId, int iPlatz);
     // The latest repetition of the place's dance-off (its entries not replaced); 0 when it has none.

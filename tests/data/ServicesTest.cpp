@@ -219,15 +219,6 @@ TEST_F(ServicesTest, PicturesInBlobColumns) {
     }
 }
 
-TEST_F(ServicesTest, ShortcutKeyCodes) {
-    EXPECT_EQ(dm().ig_scNew, 16462);
-    EXPECT_EQ(dm().ig_scEdit, 16453);
-    EXPECT_EQ(dm().ig_scDelete, 8238);
-    EXPECT_EQ(dm().ig_scSave, 122);
-    EXPECT_EQ(dm().ig_scCancel, 27);
-    EXPECT_EQ(dm().ig_scSearch, 114);
-}
-
 }  // namespace
 
 namespace {

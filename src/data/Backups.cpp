@@ -1,6 +1,7 @@
-// Backups of the database: on demand, automatic during a competition, and back again.
+#include "Backups.h"
 
 #include "BackupFolder.h"
+#include "QuotedPath.h"
 #include "platform/sql/DatabaseBackup.h"
 #include "platform/sql/SqlError.h"
 #include "u_dm.h"
@@ -17,20 +18,16 @@ QString timeStamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss-zzz"));
 }
 
-QString quoted(const QString& path) {
-    return QStringLiteral("„%1“").arg(QDir::toNativeSeparators(path));
-}
-
 }  // namespace
 
-QString Tdm::backupFolder() const {
-    return QDir(QFileInfo(Db.path()).absolutePath()).filePath(QStringLiteral("Sicherung"));
+QString Backups::folder() const {
+    return QDir(QFileInfo(m_dm.Db.path()).absolutePath()).filePath(QStringLiteral("Sicherung"));
 }
 
-void Tdm::removeBackupLeftovers() {
-    BackupFolder::removeLeftovers(backupFolder());
+void Backups::removeLeftovers() {
+    BackupFolder::removeLeftovers(folder());
     // A restore killed before its switch: the database opened fine, so its copy is not needed.
-    const QFileInfo database(Db.path());
+    const QFileInfo database(m_dm.Db.path());
     for (const QFileInfo& file :
          database.dir().entryInfoList({database.fileName() + QStringLiteral(".rueck"),
                                        database.fileName() + QStringLiteral(".rueck.tmp*")},
@@ -38,24 +35,24 @@ void Tdm::removeBackupLeftovers() {
         QFile::remove(file.absoluteFilePath());
 }
 
-void Tdm::backupTo(const QString& target) {
-    if (!Db.isOpen())
+void Backups::copyTo(const QString& target) {
+    if (!m_dm.Db.isOpen())
         throw SqlError(QStringLiteral("Es ist keine Datenbank geöffnet, die gesichert werden könnte."));
-    DatabaseBackup::copy(Db.path(), target);
+    DatabaseBackup::copy(m_dm.Db.path(), target);
 }
 
-void Tdm::backupAfterChange() {
-    if (!Db.isOpen())
+void Backups::startAutomatic() {
+    if (!m_dm.Db.isOpen())
         return;
-    const QString source = Db.path();
-    const QString folder = backupFolder();
-    m_backups.setMaxThreadCount(1);
-    m_backups.start([this, source, folder] {
+    const QString source = m_dm.Db.path();
+    const QString folder = this->folder();
+    m_pool.setMaxThreadCount(1);
+    m_pool.start([&dm = m_dm, source, folder] {
         try {
             if (!QDir().mkpath(folder))
                 throw SqlError(
                     QStringLiteral("Der Ordner %1 für die Datensicherungen kann nicht angelegt werden.")
-                        .arg(quoted(folder)));
+                        .arg(quotedPath(folder)));
             BackupFolder::removeLeftovers(folder);
             const QString target =
                 QFileInfo(QDir(folder).filePath(QStringLiteral("Kranzlwett %1.add").arg(timeStamp())))
@@ -64,47 +61,47 @@ void Tdm::backupAfterChange() {
             BackupFolder::prune(folder, target);
         } catch (const SqlError& e) {
             QMetaObject::invokeMethod(
-                this, [this, text = e.text()] { emit errorRaised(text); }, Qt::QueuedConnection);
+                &dm, [&dm, text = e.text()] { emit dm.errorRaised(text); }, Qt::QueuedConnection);
         }
     });
 }
 
-void Tdm::waitForBackups() {
-    m_backups.waitForDone();
+void Backups::waitForDone() {
+    m_pool.waitForDone();
 }
 
-void Tdm::restoreBackup(const QString& source) {
-    const QString path = Db.path();
+void Backups::restore(const QString& source) {
+    const QString path = m_dm.Db.path();
     if (path.isEmpty())
         throw SqlError(QStringLiteral("Es ist keine Datenbank geöffnet, die ersetzt werden könnte."));
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
         throw SqlError(QStringLiteral("Die Datei %1 ist die Datenbank selbst und keine Datensicherung.")
-                           .arg(quoted(source)));
-    const QString reason = DatabaseBackup::unsoundReason(source, backupSchema());
+                           .arg(quotedPath(source)));
+    const QString reason = DatabaseBackup::unsoundReason(source, m_dm.backupSchema());
     if (!reason.isEmpty())
         throw SqlError(QStringLiteral("Die Datei %1 %2 Die Datenbank wurde nicht verändert.")
-                           .arg(quoted(source), reason));
-    waitForBackups();
+                           .arg(quotedPath(source), reason));
+    waitForDone();
     // What the database holds now stays as a backup too.
-    const QString folder = backupFolder();
+    const QString folder = this->folder();
     if (!QDir().mkpath(folder))
         throw SqlError(QStringLiteral("Der Ordner %1 für die Datensicherungen kann nicht angelegt werden.")
-                           .arg(quoted(folder)));
+                           .arg(quotedPath(folder)));
     DatabaseBackup::copy(path, QDir(folder).filePath(QStringLiteral("Kranzlwett %1.add").arg(timeStamp())));
     // The backup is copied beside the database first, so that the switch is one rename.
     const QString incoming = path + QStringLiteral(".rueck");
     DatabaseBackup::copy(source, incoming);
 
-    DataModuleDestroy();
+    m_dm.DataModuleDestroy();
     for (const char* companion : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(companion));
     const bool moved =
         std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()) == 0;
     if (!moved)
         QFile::remove(incoming);
-    DataModuleCreate();
+    m_dm.DataModuleCreate();
     if (!moved)
         throw SqlError(
             QStringLiteral("Die Datensicherung %1 konnte nicht an die Stelle der Datenbank %2 treten; die "
                            "Datenbank wurde nicht verändert.")
-                .arg(quoted(source), quoted(path)));
+                .arg(quotedPath(source), quotedPath(path)));
 }
