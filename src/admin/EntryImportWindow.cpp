@@ -7,13 +7,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 namespace {
-
-enum Column { Line, Surname, FirstName, Year, Group, Decision, ColumnCount };
 
 QString decisionText(const EntryPreviewRow& row) {
     if (row.refused())
@@ -26,14 +25,21 @@ QString decisionText(const EntryPreviewRow& row) {
 
 }  // namespace
 
-EntryImportWindow::EntryImportWindow(EntryImport& import, QList<EntryPreviewRow> rows,
-                                     const QString& clubName, QWidget* parent)
+EntryImportWindow::EntryImportWindow(EntryImport& import, QList<EntryPreviewRow> rows, QWidget* parent)
     : QDialog(parent), m_import(import), m_rows(std::move(rows)), m_grid(new QTableWidget(this)) {
-    setWindowTitle(QStringLiteral("Meldungen einlesen – ") + clubName);
+    QSet<QString> clubs, files;
+    for (const EntryPreviewRow& row : m_rows) {
+        if (!row.clubName.isEmpty())
+            clubs.insert(row.clubName);
+        files.insert(row.entry.file);
+    }
+    setWindowTitle(clubs.size() == 1 ? QStringLiteral("Meldungen einlesen – ") + *clubs.begin()
+                                     : QStringLiteral("Meldungen einlesen – %1 Vereine").arg(clubs.size()));
     resize(900, 500);
     m_grid->setObjectName(QStringLiteral("grd_Meldungen"));
     m_grid->setColumnCount(ColumnCount);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Zeile"), QStringLiteral("Nachname"),
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Verein"), QStringLiteral("Datei"),
+                                       QStringLiteral("Zeile"), QStringLiteral("Nachname"),
                                        QStringLiteral("Vorname"), QStringLiteral("Jahrgang"),
                                        QStringLiteral("Gruppe"), QStringLiteral("Entscheidung")});
     m_grid->setRowCount(m_rows.size());
@@ -43,7 +49,11 @@ EntryImportWindow::EntryImportWindow(EntryImport& import, QList<EntryPreviewRow>
     int doubts = 0;
     for (int r = 0; r < m_rows.size(); ++r) {
         const EntryPreviewRow& row = m_rows[r];
-        const QStringList cells{QString::number(row.entry.line), row.entry.surname, row.entry.firstName,
+        const QStringList cells{row.clubName.isEmpty() ? row.entry.club : row.clubName,
+                                row.entry.file,
+                                QString::number(row.entry.line),
+                                row.entry.surname,
+                                row.entry.firstName,
                                 row.entry.year ? QString::number(row.entry.year) : QString(),
                                 row.entry.group};
         for (int c = 0; c < cells.size(); ++c) m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -65,6 +75,7 @@ EntryImportWindow::EntryImportWindow(EntryImport& import, QList<EntryPreviewRow>
             box->addItem(QStringLiteral("= ") + row.candidateNames.value(i), row.match.candidates[i]);
         m_grid->setCellWidget(r, Decision, box);
     }
+    m_grid->setColumnHidden(File, files.size() < 2);
     m_grid->resizeColumnsToContents();
 
     auto* summary = new QLabel(

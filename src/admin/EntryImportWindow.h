@@ -7,13 +7,14 @@
 class QComboBox;
 class QTableWidget;
 
-// The preview of a club's returned form: every row with what importing it does, the rows in
+// The preview of returned forms, club by club: every row with what importing it does, the rows in
 // doubt to settle by choosing a person; "Übernehmen" enters the rows all at once.
 class EntryImportWindow : public QDialog {
     Q_OBJECT
   public:
-    EntryImportWindow(EntryImport& import, QList<EntryPreviewRow> rows, const QString& clubName,
-                      QWidget* parent = nullptr);
+    enum Column { Club, File, Line, Surname, FirstName, Year, Group, Decision, ColumnCount };
+
+    EntryImportWindow(EntryImport& import, QList<EntryPreviewRow> rows, QWidget* parent = nullptr);
 
     QTableWidget* grid() const { return m_grid; }
     // The choice for the row in doubt: "neue Person" or one of the offered persons.

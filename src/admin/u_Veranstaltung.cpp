@@ -2,7 +2,7 @@
 
 #include "ClubDocuments.h"
 #include "EditorParts.h"
-#include "EntryImportWindow.h"
+#include "EntryImportRun.h"
 #include "data/CompetitionFacts.h"
 #include "data/EntryForm.h"
 #include "data/EntryImport.h"
@@ -10,7 +10,6 @@
 #include "mail/u_MailSent.h"
 #include "mail/u_SD_BelegEMail.h"
 #include "platform/desktop/EntryFormFile.h"
-#include "platform/desktop/TableFileReader.h"
 #include "platform/report/ReportError.h"
 #include "platform/sql/SqlError.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -306,8 +305,9 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     auto* small = new QHBoxLayout;
     small->addWidget(button("btn_MeldebogenErstellen", "Meldebogen erstellen...",
                             "Einen Meldebogen für den markierten Verein als Tabelle schreiben"));
-    small->addWidget(button("btn_MeldungenEinlesen", "Meldungen einlesen...",
-                            "Den ausgefüllten Meldebogen des markierten Vereins einlesen"));
+    small->addWidget(
+        button("btn_MeldungenEinlesen", "Meldungen einlesen...",
+               "Ausgefüllte Meldebögen einlesen; ein Bogen ohne Verein gilt für den markierten"));
     small->addWidget(button("btn_GesendeteMails", "Gesendete Mails...", ""));
     small->addWidget(button("btn_Maileinstellungen", "Maileinstellungen...", ""));
     small->addStretch(1);
@@ -436,27 +436,8 @@ void Tfrm_Veranstaltung::procMeldungenEinlesen() {
         return;
     }
     const Query& clubs = m_dm.qry_VerstVerein;
-    if (!clubs.isOpen() || clubs.recNo() < 0) {
-        Dialogs::error(
-            this, QStringLiteral("Bitte zuerst den Verein markieren, dessen Meldungen eingelesen werden."));
-        return;
-    }
-    const int club = clubs.value(QStringLiteral("id")).toInt();
-    const QString clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
-    const QString path = Dialogs::openFileName(this, QStringLiteral("Meldungen einlesen"), QString(),
-                                               QStringLiteral("Meldebögen (*.xlsx *.ods *.csv)"));
-    if (path.isEmpty())
-        return;
-    EntryImport import(m_dm.Db, eventId(), club);
-    QList<EntryPreviewRow> rows;
-    try {
-        rows = import.preview(EntryForm::entries(TableFileReader::read(path)));
-    } catch (const std::runtime_error& error) {
-        Dialogs::error(this, QString::fromUtf8(error.what()));
-        return;
-    }
-    EntryImportWindow window(import, rows, clubName, this);
-    window.exec();
+    const bool marked = clubs.isOpen() && clubs.recNo() >= 0;
+    EntryImportRun(m_dm.Db, eventId(), marked ? clubs.value(QStringLiteral("id")).toInt() : 0, this).run();
 }
 
 void Tfrm_Veranstaltung::fillVeranstalter() {

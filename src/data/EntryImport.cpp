@@ -36,6 +36,34 @@ QList<KnownPerson> knownPersons(Database& db) {
     return persons;
 }
 
+struct EventClub {
+    int id = 0;
+    QString name;
+    QStringList keys;  // the keys of the names a form may give the club by
+};
+
+// Club names are written loosely: "D'Falkenstoana", "D Falkenstoana", "GTEV-Ruhpolding".
+QString clubKey(const QString& name) {
+    QString key = EntryForm::nameKey(name);
+    key.removeIf([](QChar c) { return !c.isLetterOrNumber(); });
+    return key;
+}
+
+QList<EventClub> eventClubs(Database& db, int eventId) {
+    Statement query(db, QStringLiteral("select v.id, COALESCE(v.Bezeichnung, v.Ort), v.Bezeichnung, v.Ort "
+                                       "from Verein v join Veranstaltung_Verein vv on vv.Verein_id = v.id "
+                                       "where vv.Veranstaltung_id = ? order by 2 collate german"));
+    query.bind(1, eventId);
+    QList<EventClub> clubs;
+    while (query.step()) {
+        const QString name = query.value(1).toString().trimmed();
+        const QString label = query.value(2).toString().trimmed(),
+                      place = query.value(3).toString().trimmed();
+        clubs.append({query.value(0).toInt(), name, {clubKey(name), clubKey(place), clubKey(label + place)}});
+    }
+    return clubs;
+}
+
 QHash<int, QString> clubNames(Database& db) {
     Statement query(db, QStringLiteral("select id, coalesce(Bezeichnung, Ort) from Verein"));
     QHash<int, QString> names;
@@ -58,11 +86,28 @@ QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
     QHash<int, const KnownPerson*> byId;
     for (const KnownPerson& person : persons) byId.insert(person.id, &person);
     const QHash<int, QString> clubs = clubNames(m_db);
+    const QList<EventClub> eventClubList = eventClubs(m_db, m_eventId);
     QList<EntryPreviewRow> rows;
     for (const EntryRow& entry : entries) {
         EntryPreviewRow row;
         row.entry = entry;
         row.refusal = entry.refusal;
+        if (entry.club.isEmpty()) {
+            row.clubId = m_clubId;
+            row.clubName = clubs.value(m_clubId);
+        }
+        const QString namedClub = clubKey(entry.club);
+        for (const EventClub& club : eventClubList)
+            if (!namedClub.isEmpty() && club.keys.contains(namedClub)) {
+                row.clubId = club.id;
+                row.clubName = club.name;
+                break;
+            }
+        if (row.clubId == 0 && row.refusal.isEmpty())
+            row.refusal = entry.club.isEmpty()
+                              ? QStringLiteral("Kein Verein angegeben.")
+                              : QStringLiteral("Der Verein „%1“ nimmt an der Veranstaltung nicht teil.")
+                                    .arg(entry.club);
         for (const EventGroup& group : groups)
             if (EntryForm::nameKey(group.name) == EntryForm::nameKey(entry.group)) {
                 row.groupId = group.id;
@@ -78,7 +123,7 @@ QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
                     ? QStringLiteral("Keine Gruppe angegeben.")
                     : QStringLiteral("Die Gruppe „%1“ gibt es bei der Veranstaltung nicht.").arg(entry.group);
         if (!row.refused()) {
-            row.match = matcher.match(entry, m_clubId);
+            row.match = matcher.match(entry, row.clubId);
             row.settled = row.match.decision == PersonMatch::NewPerson ||
                           row.match.decision == PersonMatch::KnownPerson;
             if (row.match.decision == PersonMatch::KnownPerson) {
@@ -115,14 +160,15 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
                                          .toStdString());
     Outcome outcome;
     Transaction transaction(m_db);
-    // A dancer named twice in the file, for two groups, becomes one person.
+    // A dancer named twice in the forms, for two groups, becomes one person.
     QHash<QString, int> created;
     for (const EntryPreviewRow& row : rows) {
         if (row.refused())
             continue;
         int person = row.personId;
         const QString key = EntryForm::nameKey(row.entry.surname) + '|' +
-                            EntryForm::nameKey(row.entry.firstName) + '|' + QString::number(row.entry.year);
+                            EntryForm::nameKey(row.entry.firstName) + '|' + QString::number(row.entry.year) +
+                            '|' + QString::number(row.clubId);
         if (person == 0)
             person = created.value(key);
         if (person == 0) {
@@ -133,7 +179,7 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
             insert.bind(2, row.entry.firstName);
             insert.bind(3, row.entry.year ? QVariant(row.entry.year) : QVariant());
             insert.bind(4, row.entry.sex ? QVariant(row.entry.sex) : QVariant());
-            insert.bind(5, m_clubId);
+            insert.bind(5, row.clubId);
             insert.exec();
             person = int(m_db.lastInsertId());
             created.insert(key, person);

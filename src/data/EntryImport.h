@@ -12,6 +12,8 @@ class Database;
 // (near matches and ambiguous ones) by choosing a person or a new one before they are applied.
 struct EntryPreviewRow {
     EntryRow entry;
+    int clubId = 0;  // the club the row is entered for
+    QString clubName;
     PersonMatch match;
     QStringList candidateNames;  // "Huber Sepp, 2011, GTEV" for each candidate of the match
     int groupId = 0;
@@ -27,10 +29,11 @@ struct EntryPreviewRow {
     bool refused() const { return !refusal.isEmpty(); }
 };
 
-// Reads the entries of one club for an event against the database and enters them.
+// Reads the entries of the clubs for an event against the database and enters them. A row is the
+// club's its form names; a row whose form names none is the club given here.
 class EntryImport {
   public:
-    EntryImport(Database& db, int eventId, int clubId) : m_db(db), m_eventId(eventId), m_clubId(clubId) {}
+    EntryImport(Database& db, int eventId, int clubId = 0) : m_db(db), m_eventId(eventId), m_clubId(clubId) {}
 
     // The names of the event's groups, in their order, for the form's drop-down.
     QStringList groupNames();

@@ -383,14 +383,16 @@ TEST_F(EventEditorTest, TheMarkedClubsFormIsReadIntoItsGroupsAndADamagedOneChang
         return file.fileName();
     };
     const int participants = scalar("select count(*) from Teilnehmer").toInt();
-    Dialogs::setNextAnswer(write("kaputt.xlsx", "PK\x03\x04 abgeschnitten"));
+    Dialogs::setNextAnswer(QStringList{write("kaputt.xlsx", "PK\x03\x04 abgeschnitten")});
     frm.procMeldungenEinlesen();
     EXPECT_EQ(Dialogs::texts().last(),
-              "Die Datei ist beschädigt oder keine Tabelle und wird nicht eingelesen.");
+              "„kaputt.xlsx“: Die Datei ist beschädigt oder keine Tabelle und wird nicht eingelesen.");
     EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), participants);
 
-    Dialogs::setNextAnswer(
-        write("meldung.csv", "Name,Vorname,Jahrgang,Gruppe\nHuber,Sepp,2011,A\nGruber,Toni,2012,B\n"));
+    // Read together with a damaged one, the good form still comes to the preview.
+    Dialogs::setNextAnswer(QStringList{
+        path("kaputt.xlsx"),
+        write("meldung.csv", "Name,Vorname,Jahrgang,Gruppe\nHuber,Sepp,2011,A\nGruber,Toni,2012,B\n")});
     onNextModal([](QWidget* w) {
         auto* window = qobject_cast<EntryImportWindow*>(w);
         ASSERT_TRUE(window);
