@@ -71,7 +71,49 @@ QHash<int, QString> clubNames(Database& db) {
     return names;
 }
 
+QString sexName(int sex) {
+    return sex == 1 ? QStringLiteral("männlich") : QStringLiteral("weiblich");
+}
+
+// The person as the preview offers them, with what the row would add to their record and what it
+// would change.
+EntryCandidate candidateFor(const KnownPerson& person, const EntryPreviewRow& row,
+                            const QHash<int, QString>& clubs) {
+    EntryCandidate candidate;
+    candidate.id = person.id;
+    QStringList parts{person.surname.trimmed() + ' ' + person.firstName.trimmed()};
+    if (person.year)
+        parts.append(QString::number(person.year));
+    parts.append(clubs.value(person.clubId));
+    candidate.name = parts.join(QStringLiteral(", "));
+
+    const EntryRow& entry = row.entry;
+    QStringList added, changed;
+    if (entry.year && person.year == 0)
+        added.append(QStringLiteral("Jahrgang: %1").arg(entry.year));
+    else if (entry.year && person.year != entry.year)
+        changed.append(QStringLiteral("Jahrgang: %1 → %2").arg(person.year).arg(entry.year));
+    if (entry.sex && person.sex == 0)
+        added.append(QStringLiteral("Geschlecht: ") + sexName(entry.sex));
+    else if (entry.sex && person.sex != entry.sex)
+        changed.append(QStringLiteral("Geschlecht: %1 → %2").arg(sexName(person.sex), sexName(entry.sex)));
+    if (row.clubId && person.clubId == 0)
+        added.append(QStringLiteral("Verein: ") + row.clubName);
+    else if (row.clubId && person.clubId != row.clubId)
+        changed.append(QStringLiteral("Verein: %1 → %2").arg(clubs.value(person.clubId), row.clubName));
+    candidate.completion = added.join(QStringLiteral(", "));
+    candidate.change = changed.join(QStringLiteral(", "));
+    return candidate;
+}
+
 }  // namespace
+
+const EntryCandidate* EntryPreviewRow::chosen() const {
+    for (const EntryCandidate& candidate : candidates)
+        if (candidate.id == personId && personId != 0)
+            return &candidate;
+    return nullptr;
+}
 
 QStringList EntryImport::groupNames() {
     QStringList names;
@@ -126,25 +168,10 @@ QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
             row.match = matcher.match(entry, row.clubId);
             row.settled = row.match.decision == PersonMatch::NewPerson ||
                           row.match.decision == PersonMatch::KnownPerson;
-            if (row.match.decision == PersonMatch::KnownPerson) {
+            if (row.match.decision == PersonMatch::KnownPerson)
                 row.personId = row.match.candidates.first();
-                const KnownPerson& known = *byId.value(row.personId);
-                QStringList added;
-                if (known.year == 0 && entry.year)
-                    added.append(QStringLiteral("Jahrgang: %1").arg(entry.year));
-                if (known.sex == 0 && entry.sex)
-                    added.append(
-                        QStringLiteral("Geschlecht: %1").arg(entry.sex == 1 ? "männlich" : "weiblich"));
-                row.completion = added.join(QStringLiteral(", "));
-            }
-            for (const int id : row.match.candidates) {
-                const KnownPerson& person = *byId.value(id);
-                QStringList parts{person.surname.trimmed() + ' ' + person.firstName.trimmed()};
-                if (person.year)
-                    parts.append(QString::number(person.year));
-                parts.append(clubs.value(person.clubId));
-                row.candidateNames.append(parts.join(QStringLiteral(", ")));
-            }
+            for (const int id : row.match.candidates)
+                row.candidates.append(candidateFor(*byId.value(id), row, clubs));
         }
         rows.append(row);
     }
@@ -184,15 +211,25 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
             person = int(m_db.lastInsertId());
             created.insert(key, person);
             ++outcome.newPersons;
-        } else if (!row.completion.isEmpty()) {
-            Statement complete(
-                m_db, QStringLiteral("update Person set Jahrgang = coalesce(nullif(Jahrgang, 0), ?), "
-                                     "Geschlecht = coalesce(nullif(Geschlecht, 0), ?) where id = ?"));
-            complete.bind(1, row.entry.year ? QVariant(row.entry.year) : QVariant());
-            complete.bind(2, row.entry.sex ? QVariant(row.entry.sex) : QVariant());
-            complete.bind(3, person);
-            complete.exec();
-            ++outcome.completedPersons;
+        } else if (const EntryCandidate* known = row.chosen()) {
+            const bool change = row.overwrite && !known->change.isEmpty();
+            if (change || !known->completion.isEmpty()) {
+                // Completing fills only what is not on record; a change the user chose overwrites.
+                Statement update(
+                    m_db,
+                    change
+                        ? QStringLiteral("update Person set Jahrgang = coalesce(?, Jahrgang), "
+                                         "Geschlecht = coalesce(?, Geschlecht), Verein_id = ? where id = ?")
+                        : QStringLiteral("update Person set Jahrgang = coalesce(nullif(Jahrgang, 0), ?), "
+                                         "Geschlecht = coalesce(nullif(Geschlecht, 0), ?), Verein_id = "
+                                         "coalesce(Verein_id, ?) where id = ?"));
+                update.bind(1, row.entry.year ? QVariant(row.entry.year) : QVariant());
+                update.bind(2, row.entry.sex ? QVariant(row.entry.sex) : QVariant());
+                update.bind(3, row.clubId);
+                update.bind(4, person);
+                update.exec();
+                ++(change ? outcome.changedPersons : outcome.completedPersons);
+            }
         }
         Statement entered(
             m_db, QStringLiteral("select count(*) from Teilnehmer where Person_id = ? and Gruppe_id = ?"));

@@ -58,7 +58,9 @@ TEST_F(EntryImportTest, DancersGoIntoTheirGroupsOnceHoweverOftenTheFormComes) {
     EntryImport import(db, event, club);
     const QList<EntryPreviewRow> rows = import.preview(form);
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[0].completion, "Geschlecht: männlich");
+    ASSERT_NE(rows[0].chosen(), nullptr);
+    EXPECT_EQ(rows[0].chosen()->completion, "Geschlecht: männlich");
+    EXPECT_EQ(rows[0].chosen()->change, "");
     EXPECT_EQ(rows[0].match.decision, PersonMatch::KnownPerson);
     EXPECT_EQ(rows[0].personId, sepp);
     EXPECT_EQ(rows[0].groupId, boys);
@@ -129,13 +131,53 @@ TEST_F(EntryImportTest, ThePreviewAsksForTheRowsInDoubtBeforeAnythingChanges) {
     EXPECT_EQ(count("Person"), persons);
     EXPECT_NE(window.result(), QDialog::Accepted);
 
+    // Chosen, the namesake shows where his record differs, not to be taken over unless checked.
+    choice->setCurrentIndex(2);
+    EXPECT_EQ(window.change(0)->text(), "Jahrgang: 2011 → 2014");
+    EXPECT_EQ(window.change(0)->checkState(), Qt::Unchecked);
     choice->setCurrentIndex(1);  // "neue Person": the son of the same name
+    EXPECT_EQ(window.change(0)->text(), "");
     apply->click();
     EXPECT_EQ(Dialogs::texts().value(1), "Eingetragen: 1 Teilnehmer (neue Personen: 1); schon gemeldet: 0.");
     EXPECT_EQ(count("Person"), persons + 1);
     EXPECT_EQ(count("Teilnehmer"), participants + 1);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     Dialogs::stopScript();
+}
+
+TEST_F(EntryImportTest, ACheckedDifferenceIsTakenIntoTheRecord) {
+    Dialogs::startScript();
+    EntryImport import(db, event, club);
+    EntryImportWindow window(import, import.preview({entry(5, "Huber", "Sepp", 2012, "Buam")}));
+    window.choice(0)->setCurrentIndex(2);
+    window.change(0)->setCheckState(Qt::Checked);
+    window.findChild<QPushButton*>("btn_Uebernehmen")->click();
+    EXPECT_EQ(Dialogs::texts().value(0),
+              "Eingetragen: 1 Teilnehmer (neue Personen: 0); schon gemeldet: 0. Geänderte Personen: 1.");
+    EXPECT_EQ(scalar(QStringLiteral("select Jahrgang from Person where id = %1").arg(sepp)).toInt(), 2012);
+    Dialogs::stopScript();
+}
+
+TEST_F(EntryImportTest, AStoredValueTheFormContradictsChangesOnlyWhenTheUserSaysSo) {
+    exec(QStringLiteral("update Person set Geschlecht = 1 where id = %1").arg(sepp));
+    EntryRow row = entry(5, "Huber", "Sepp", 2011, "Buam");
+    row.sex = 2;
+    EntryImport import(db, event, club);
+    QList<EntryPreviewRow> rows = import.preview({row});
+    ASSERT_EQ(rows[0].personId, sepp);
+    EXPECT_EQ(rows[0].chosen()->change, "Geschlecht: männlich → weiblich");
+    const auto stored = [this] {
+        return scalar(QStringLiteral("select Jahrgang || Geschlecht from Person where id = %1").arg(sepp))
+            .toString();
+    };
+
+    EXPECT_EQ(import.apply(rows).changedPersons, 0);
+    EXPECT_EQ(stored(), "20111");
+    rows[0].overwrite = true;
+    EXPECT_EQ(import.apply(rows).changedPersons, 1);
+    EXPECT_EQ(stored(), "20112");
+    // Read again, the form and the record agree.
+    EXPECT_EQ(import.preview({row}).value(0).chosen()->change, "");
 }
 
 TEST_F(EntryImportTest, EachRowGoesToTheClubItsFormNames) {
