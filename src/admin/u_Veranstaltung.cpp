@@ -2,14 +2,12 @@
 
 #include "ClubDocuments.h"
 #include "EditorParts.h"
+#include "EntryFormRun.h"
 #include "EntryImportRun.h"
 #include "data/CompetitionFacts.h"
-#include "data/EntryForm.h"
-#include "data/EntryImport.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSent.h"
 #include "mail/u_SD_BelegEMail.h"
-#include "platform/desktop/EntryFormFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/sql/SqlError.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -304,7 +302,7 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     grid->addWidget(chk_AlleVereine, 5, 2, 1, 2);
     auto* small = new QHBoxLayout;
     small->addWidget(button("btn_MeldebogenErstellen", "Meldebogen erstellen...",
-                            "Einen Meldebogen für den markierten Verein als Tabelle schreiben"));
+                            "Meldebögen für die Vereine als Tabelle schreiben oder mailen"));
     small->addWidget(
         button("btn_MeldungenEinlesen", "Meldungen einlesen...",
                "Ausgefüllte Meldebögen einlesen; ein Bogen ohne Verein gilt für den markierten"));
@@ -393,39 +391,7 @@ int Tfrm_Veranstaltung::eventId() const {
 }
 
 void Tfrm_Veranstaltung::procMeldebogenErstellen() {
-    const Query& clubs = m_dm.qry_VerstVerein;
-    if (!clubs.isOpen() || clubs.recNo() < 0) {
-        Dialogs::error(this,
-                       QStringLiteral("Bitte zuerst den Verein markieren, für den der Meldebogen ist."));
-        return;
-    }
-    EntryFormFile form;
-    form.clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
-    const Table& events = m_dm.tbl_Veranstaltung;
-    form.eventTitle = events.value(QStringLiteral("Bezeichnung")).toString().trimmed();
-    form.eventDate = events.value(QStringLiteral("Datum")).toDate();
-    QString closing;
-    if (!Dialogs::inputQuery(this, QStringLiteral("Meldebogen erstellen"),
-                             QStringLiteral("Meldeschluss (TT.MM.JJJJ, leer für keinen):"), closing))
-        return;
-    form.closingDate = QDate::fromString(closing.trimmed(), QStringLiteral("dd.MM.yyyy"));
-    if (!closing.trimmed().isEmpty() && !form.closingDate.isValid()) {
-        Dialogs::error(this, QStringLiteral("„%1“ ist kein Datum (TT.MM.JJJJ).").arg(closing.trimmed()));
-        return;
-    }
-    const QString path = Dialogs::saveFileName(this, QStringLiteral("Meldebogen erstellen"),
-                                               QStringLiteral("Meldebogen %1.xlsx").arg(form.clubName),
-                                               QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    try {
-        EntryImport import(m_dm.Db, eventId(), 0);
-        form.groups = import.groupNames();
-        form.write(path);
-    } catch (const std::runtime_error& error) {
-        Dialogs::error(this, QStringLiteral("Der Meldebogen kann nicht geschrieben werden: ") +
-                                 QString::fromUtf8(error.what()));
-    }
+    EntryFormRun(m_dm, m_documents.get(), this).run();
 }
 
 void Tfrm_Veranstaltung::procMeldungenEinlesen() {

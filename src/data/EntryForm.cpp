@@ -20,6 +20,7 @@ const QList<QStringList>& headings() {
         {"geschlecht", "mw", "sex"},
         {"gruppe", "wettbewerb", "klasse", "gruppen"},
         {"bemerkung", "bemerkungen", "anmerkung", "notiz"},
+        {"verein", "vereinsname", "club"},
     };
     return known;
 }
@@ -205,7 +206,9 @@ QList<EntryRow> EntryForm::entries(const TableFile& table, ColumnAnswers* answer
         entry.firstName = cell(row, columns[FirstName]);
         entry.group = cell(row, columns[Group]);
         entry.remark = cell(row, columns[Remark]);
-        entry.club = club;
+        entry.club = cell(row, columns[Club]);
+        if (entry.club.isEmpty())
+            entry.club = club;
         const QString yearText = cell(row, columns[Year]);
         const QString sexText = cell(row, columns[Sex]);
         if (entry.surname.isEmpty() && entry.firstName.isEmpty() && entry.group.isEmpty() &&

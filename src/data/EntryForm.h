@@ -24,7 +24,7 @@ struct EntryRow {
 namespace EntryForm {
 
 // The fields of an entry a column of the form can hold.
-enum Field { Surname, FirstName, Year, Sex, Group, Remark, FieldCount };
+enum Field { Surname, FirstName, Year, Sex, Group, Remark, Club, FieldCount };
 // The field's heading on the program's own form: "Nachname", "Vorname", ...
 QString fieldName(int field);
 
@@ -45,8 +45,8 @@ class ColumnAnswers {
 
 // Finds the heading row among the first rows (the form's title lines come before it), assigns the
 // columns by their headings, moved or slightly renamed ("Name", "Geburtsjahr", "Geburtsdatum"),
-// and turns every following non-empty row into an entry, with the club the title lines' "Verein:"
-// cell names. A column with entries under a heading
+// and turns every following non-empty row into an entry, with the club its club column names or,
+// failing that, the title lines' "Verein:" cell. A column with entries under a heading
 // that names no field is asked about through `answers`, while fields are still open; without
 // answers it is left out. Throws std::runtime_error with a German message when no column holds
 // the surname and the first name.

@@ -64,7 +64,7 @@ QList<EventClub> eventClubs(Database& db, int eventId) {
     return clubs;
 }
 
-QHash<int, QString> clubNames(Database& db) {
+QHash<int, QString> allClubNames(Database& db) {
     Statement query(db, QStringLiteral("select id, coalesce(Bezeichnung, Ort) from Verein"));
     QHash<int, QString> names;
     while (query.step()) names.insert(query.value(0).toInt(), query.value(1).toString().trimmed());
@@ -108,6 +108,12 @@ EntryCandidate candidateFor(const KnownPerson& person, const EntryPreviewRow& ro
 
 }  // namespace
 
+QStringList EntryImport::clubNames() {
+    QStringList names;
+    for (const EventClub& club : eventClubs(m_db, m_eventId)) names.append(club.name);
+    return names;
+}
+
 const EntryCandidate* EntryPreviewRow::chosen() const {
     for (const EntryCandidate& candidate : candidates)
         if (candidate.id == personId && personId != 0)
@@ -127,7 +133,7 @@ QList<EntryPreviewRow> EntryImport::preview(const QList<EntryRow>& entries) {
     const PersonMatcher matcher(persons);
     QHash<int, const KnownPerson*> byId;
     for (const KnownPerson& person : persons) byId.insert(person.id, &person);
-    const QHash<int, QString> clubs = clubNames(m_db);
+    const QHash<int, QString> clubs = allClubNames(m_db);
     const QList<EventClub> eventClubList = eventClubs(m_db, m_eventId);
     QList<EntryPreviewRow> rows;
     for (const EntryRow& entry : entries) {

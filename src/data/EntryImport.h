@@ -47,6 +47,8 @@ class EntryImport {
 
     // The names of the event's groups, in their order, for the form's drop-down.
     QStringList groupNames();
+    // The names of the event's clubs, in name order, for the club column of a form for all clubs.
+    QStringList clubNames();
     // Matches every entry and finds its group; nothing changes.
     QList<EntryPreviewRow> preview(const QList<EntryRow>& entries);
 

@@ -68,8 +68,8 @@ TEST(EntryFormTest, AColumnNoFieldIsKnownByIsAskedForOnceInARun) {
     EXPECT_EQ(entries[0].group, "");
     EXPECT_EQ(entries[0].year, 2011);
     EXPECT_EQ(EntryForm::entries(second, &answers).value(0).surname, "Maier");
-    // Asked with the four fields still open, the empty column not at all, and nothing twice.
-    EXPECT_EQ(asked, (QStringList{"Teilnehmer:4", "Riege:3"}));
+    // Asked with the five fields still open, the empty column not at all, and nothing twice.
+    EXPECT_EQ(asked, (QStringList{"Teilnehmer:5", "Riege:4"}));
 
     // Without anyone to ask, the surname stays unknown and the file is no form.
     EXPECT_THROW(EntryForm::entries(second), std::runtime_error);
