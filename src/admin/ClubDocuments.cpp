@@ -42,6 +42,9 @@ KindTexts texts(ClubDocuments::Kind kind) {
         case ClubDocuments::Kind::FeeStatement:
             return {"Beiträge_Verein.fr3", "Beitragsaufstellung ", "Beitrag-Aufstellung ",
                     "   im Anhang die Beitragsaufstellung fürs "};
+        case ClubDocuments::Kind::Confirmation:
+            return {"Meldungen_Verein.fr3", "Meldungen ", "Meldungen ",
+                    "   im Anhang die Bestätigung Eurer Meldungen fürs "};
         case ClubDocuments::Kind::EntryForm:
             return {nullptr, "Meldebogen ", "Meldebogen ", "   im Anhang der Meldebogen fürs "};
         case ClubDocuments::Kind::TotalResult:
@@ -110,6 +113,11 @@ void ClubDocuments::previewJournal() {
 void ClubDocuments::previewRegistered() {
     if (Club club; markedClub(club))
         preview(QStringLiteral("Meldeliste_Verein.fr3"), {{kEvent, eventId()}, {kClub, club.id}}, true);
+}
+
+void ClubDocuments::previewConfirmation() {
+    if (Club club; markedClub(club))
+        preview(QStringLiteral("Meldungen_Verein.fr3"), {{kEvent, eventId()}, {kClub, club.id}}, false);
 }
 
 void ClubDocuments::previewStartList() {

@@ -13,7 +13,7 @@ class Tdm;
 // every club of the event in name order. The marked club is the current row of qry_VerstVerein.
 class ClubDocuments {
   public:
-    enum class Kind { StartList, FeeStatement, TotalResult, EntryForm };
+    enum class Kind { StartList, FeeStatement, TotalResult, Confirmation, EntryForm };
 
     ClubDocuments(Tdm& dm, ReportRunner& runner, QWidget* window);
 
@@ -21,9 +21,11 @@ class ClubDocuments {
     void previewStartLists();  // "Starter-Listen"
     void previewResults();     // "Gesamtergebnisse"
     void previewRegistered();  // "Gemeldete Teilnehmer"
-    void previewStartList();   // "Starter-Liste"
-    void previewResult();      // "Gesamtergebnis"
-    void previewJournal();     // "Änderungsprotokoll": the corrections of the event
+    // "Meldungen": what the club's returned entry forms brought, to confirm to the club.
+    void previewConfirmation();
+    void previewStartList();  // "Starter-Liste"
+    void previewResult();     // "Gesamtergebnis"
+    void previewJournal();    // "Änderungsprotokoll": the corrections of the event
     // "Beitragsaufstellungen" (all clubs) and "Beitragsaufstellung" (the marked club).
     void procBeitragsliste(bool allClubs);
 

@@ -306,6 +306,9 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     small->addWidget(
         button("btn_MeldungenEinlesen", "Meldungen einlesen...",
                "Ausgefüllte Meldebögen einlesen; ein Bogen ohne Verein gilt für den markierten"));
+    small->addWidget(
+        button("btn_Meldungen", "Meldungen", "Was die Meldebögen des markierten Vereins brachten"));
+    small->addWidget(mail("sbtn_MailMeldungen", "Meldungen des markierten Vereins ins Mailprogramm"));
     small->addWidget(button("btn_GesendeteMails", "Gesendete Mails...", ""));
     small->addWidget(button("btn_Maileinstellungen", "Maileinstellungen...", ""));
     small->addStretch(1);
@@ -336,9 +339,11 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     wire("btn_StarterListe", [](ClubDocuments& d) { d.previewStartList(); });
     wire("btn_Beitragsaufstellung", [](ClubDocuments& d) { d.procBeitragsliste(false); });
     wire("btn_Gesamtergebnis", [](ClubDocuments& d) { d.previewResult(); });
+    wire("btn_Meldungen", [](ClubDocuments& d) { d.previewConfirmation(); });
     for (const auto& [name, kind] : {std::pair{"sbtn_MailStartliste", Kind::StartList},
                                      std::pair{"sbtn_MailBeitraege", Kind::FeeStatement},
-                                     std::pair{"sbtn_MailGesamtergebnis", Kind::TotalResult}})
+                                     std::pair{"sbtn_MailGesamtergebnis", Kind::TotalResult},
+                                     std::pair{"sbtn_MailMeldungen", Kind::Confirmation}})
         wire(name, [this, kind](ClubDocuments& d) { d.procMailen(kind, chk_AlleVereine->isChecked()); });
     connect(area->findChild<QPushButton*>(QStringLiteral("btn_Richteranalyse")), &QPushButton::clicked, this,
             [this] {

@@ -3,7 +3,9 @@
 #include "platform/sql/Database.h"
 #include "platform/sql/Statement.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <stdexcept>
 
 namespace {
@@ -193,11 +195,51 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
                                          .toStdString());
     Outcome outcome;
     Transaction transaction(m_db);
+    const QDateTime readAt = QDateTime::currentDateTime();
+    const auto log = [&](const EntryPreviewRow& row, int person, const QString& result, const QString& note) {
+        Statement insert(
+            m_db, QStringLiteral("insert into EntryLog (Veranstaltung_id, Verein_id, Gruppe_id, "
+                                 "Person_id, Nachname, Vorname, Jahrgang, Gruppe, Result, Note, "
+                                 "FileName, Line, ReadAt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QVariantList values{m_eventId,
+                                  row.clubId,
+                                  row.groupId ? QVariant(row.groupId) : QVariant(),
+                                  person ? QVariant(person) : QVariant(),
+                                  row.entry.surname,
+                                  row.entry.firstName,
+                                  row.entry.year ? QVariant(row.entry.year) : QVariant(),
+                                  row.entry.group,
+                                  result,
+                                  note,
+                                  row.entry.file,
+                                  row.entry.line,
+                                  readAt};
+        for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
+        insert.exec();
+    };
+    // The rows a club's earlier form had refused are answered by this one.
+    QSet<int> clubs;
+    for (const EntryPreviewRow& row : rows)
+        if (row.clubId)
+            clubs.insert(row.clubId);
+    for (const int club : clubs) {
+        Statement forget(m_db,
+                         QStringLiteral("delete from EntryLog where Veranstaltung_id = ? and Verein_id = ? "
+                                        "and Result = 'abgelehnt'"));
+        forget.bind(1, m_eventId);
+        forget.bind(2, club);
+        forget.exec();
+    }
+
     // A dancer named twice in the forms, for two groups, becomes one person.
     QHash<QString, int> created;
     for (const EntryPreviewRow& row : rows) {
-        if (row.refused())
+        if (row.refused()) {
+            if (row.clubId)
+                log(row, 0, QStringLiteral("abgelehnt"), row.refusal);
             continue;
+        }
+        QString note;
         int person = row.personId;
         const QString key = EntryForm::nameKey(row.entry.surname) + '|' +
                             EntryForm::nameKey(row.entry.firstName) + '|' + QString::number(row.entry.year) +
@@ -217,6 +259,7 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
             person = int(m_db.lastInsertId());
             created.insert(key, person);
             ++outcome.newPersons;
+            note = QStringLiteral("neue Person");
         } else if (const EntryCandidate* known = row.chosen()) {
             const bool change = row.overwrite && !known->change.isEmpty();
             if (change || !known->completion.isEmpty()) {
@@ -235,6 +278,8 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
                 update.bind(4, person);
                 update.exec();
                 ++(change ? outcome.changedPersons : outcome.completedPersons);
+                note = change ? QStringLiteral("geändert: ") + known->change
+                              : QStringLiteral("ergänzt: ") + known->completion;
             }
         }
         Statement entered(
@@ -244,6 +289,15 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
         entered.step();
         if (entered.value(0).toInt() > 0) {
             ++outcome.unchanged;
+            Statement logged(m_db,
+                             QStringLiteral("select count(*) from EntryLog where Veranstaltung_id = ? and "
+                                            "Person_id = ? and Gruppe_id = ?"));
+            logged.bind(1, m_eventId);
+            logged.bind(2, person);
+            logged.bind(3, row.groupId);
+            logged.step();
+            if (logged.value(0).toInt() == 0 || !note.isEmpty())
+                log(row, person, QStringLiteral("schon gemeldet"), note);
             continue;
         }
         Statement insert(
@@ -253,6 +307,7 @@ EntryImport::Outcome EntryImport::apply(const QList<EntryPreviewRow>& rows) {
         insert.bind(2, row.groupId);
         insert.exec();
         ++outcome.newParticipants;
+        log(row, person, QStringLiteral("gemeldet"), note);
     }
     transaction.commit();
     return outcome;
