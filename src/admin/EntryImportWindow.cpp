@@ -90,7 +90,7 @@ EntryImportWindow::EntryImportWindow(EntryImport& import, QList<EntryPreviewRow>
     QString text = QStringLiteral("%1 Zeilen, davon %2 zu entscheiden.").arg(m_rows.size()).arg(doubts);
     if (changes)
         text += QStringLiteral(
-                    " Bei %1 bekannten Personen weicht der Bogen von den gespeicherten Angaben ab; "
+                    " Abweichungen bekannter Personen von ihren gespeicherten Angaben: %1; "
                     "übernommen wird nur, was angehakt ist.")
                     .arg(changes);
     auto* summary = new QLabel(text, this);
