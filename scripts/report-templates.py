@@ -689,6 +689,41 @@ TEMPLATES["Richteranalyse"] = report(
              keepTogether="true"),
     ], landscape=True)
 
+# ---------------------------------------------------------------- returned entry forms
+
+# What the club's returned forms brought: the dancers entered, then the rows not taken with their
+# row in the form and the reason, to send back to the club as a confirmation.
+ENTRY_LOG = """select l.Nachname, l.Vorname, TRIM(l.Nachname) || ' ' || TRIM(l.Vorname) as Name, l.Jahrgang,
+  COALESCE(g.Bezeichnung, l.Gruppe) as Gruppe, l.Result as Ergebnis, strftime('%d.%m.%Y', l.ReadAt) as Eingang,
+  l.Verein_id, COALESCE(v.Bezeichnung, v.Ort) as Verein, l.Result = 'abgelehnt' as Abgelehnt,
+  CASE WHEN l.Result = 'abgelehnt' THEN 'Nicht eingetragen' ELSE 'Eingetragen' END as Abschnitt,
+  CASE WHEN l.Result = 'abgelehnt'
+    THEN 'Zeile ' || l.Line || COALESCE(' in ' || l.FileName, '') || ': ' || COALESCE(l.Note, '')
+    ELSE COALESCE(l.Note, '') END as Bemerkung
+from EntryLog l
+left join Gruppe g on g.id = l.Gruppe_id
+left join Verein v on v.id = l.Verein_id
+where l.Veranstaltung_id = :Veranstaltung_id and l.Verein_id = :Verein_id
+order by Abgelehnt, CASE WHEN l.Result = 'abgelehnt' THEN l.id ELSE 0 END, g.Sort, g.id,
+  l.Nachname collate german, l.Vorname collate german"""
+
+ENTRY_LOG_COLS = [Col("Name", 48, "[T.Name]", wrap=True), Col("Jahrgang", 17, "[T.Jahrgang]", "AlignCenter"),
+                  Col("Gruppe", 34, "[T.Gruppe]", wrap=True), Col("Eingang", 20, "[T.Eingang]", "AlignCenter"),
+                  Col("Ergebnis", 22, "[T.Ergebnis]"), Col("Bemerkung", 42, "[T.Bemerkung]", wrap=True)]
+
+TEMPLATES["Meldungen_Verein"] = report(
+    "Meldungen des Vereins", ["Veranstaltung_id", "Verein_id"], [("T", ENTRY_LOG)],
+    lambda width: [
+        club_page_header(width, "Meldungen – [T.Verein]", all_clubs=False),
+        group_band(ENTRY_LOG_COLS, "T.Abgelehnt", "[T.Abschnitt]"),
+        band("MasterData", 5.6, *data_row(ENTRY_LOG_COLS), dataSet="T"),
+        band("GroupFooter", 7, text(0, 0.5, width, 5, "[COUNT()] Zeilen", "Klein", hAlign="AlignRight")),
+        band("GroupFooter", 0.1),
+    ],
+    note="Eingetragen: so wie die Teilnehmer für die Veranstaltung gemeldet sind. Nicht eingetragen: bitte "
+         "berichtigt noch einmal senden.")
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for name, root in TEMPLATES.items():

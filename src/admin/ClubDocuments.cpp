@@ -42,6 +42,11 @@ KindTexts texts(ClubDocuments::Kind kind) {
         case ClubDocuments::Kind::FeeStatement:
             return {"Beiträge_Verein.fr3", "Beitragsaufstellung ", "Beitrag-Aufstellung ",
                     "   im Anhang die Beitragsaufstellung fürs "};
+        case ClubDocuments::Kind::Confirmation:
+            return {"Meldungen_Verein.fr3", "Meldungen ", "Meldungen ",
+                    "   im Anhang die Bestätigung Eurer Meldungen fürs "};
+        case ClubDocuments::Kind::EntryForm:
+            return {nullptr, "Meldebogen ", "Meldebogen ", "   im Anhang der Meldebogen fürs "};
         case ClubDocuments::Kind::TotalResult:
             break;
     }
@@ -108,6 +113,11 @@ void ClubDocuments::previewJournal() {
 void ClubDocuments::previewRegistered() {
     if (Club club; markedClub(club))
         preview(QStringLiteral("Meldeliste_Verein.fr3"), {{kEvent, eventId()}, {kClub, club.id}}, true);
+}
+
+void ClubDocuments::previewConfirmation() {
+    if (Club club; markedClub(club))
+        preview(QStringLiteral("Meldungen_Verein.fr3"), {{kEvent, eventId()}, {kClub, club.id}}, false);
 }
 
 void ClubDocuments::previewStartList() {
@@ -180,9 +190,8 @@ QString ClubDocuments::writePdf(Kind kind, const Club& club) {
     return path;
 }
 
-bool ClubDocuments::mailClub(Kind kind, const Club& club) {
+bool ClubDocuments::mailClub(Kind kind, const Club& club, const QString& path) {
     const KindTexts t = texts(kind);
-    const QString path = writePdf(kind, club);
     const MailSettings settings = MailStore(m_dm).settings();
     const QString event = m_dm.tbl_Veranstaltung.value(QStringLiteral("Bezeichnung")).toString().trimmed();
     const QString text = settings.anrede + QLatin1Char(' ') + club.contact + QLatin1Char(',') + kSeparator +
@@ -232,6 +241,16 @@ bool ClubDocuments::mailClub(Kind kind, const Club& club) {
 }
 
 void ClubDocuments::procMailen(Kind kind, bool allClubs) {
+    mailRun(kind, allClubs, [this, kind](const Club& club) { return writePdf(kind, club); });
+}
+
+void ClubDocuments::mailEntryForms(bool allClubs,
+                                   const std::function<QString(const QString&, const QString&)>& write) {
+    mailRun(Kind::EntryForm, allClubs,
+            [this, &write](const Club& club) { return write(club.name, m_dm.programFolder()); });
+}
+
+void ClubDocuments::mailRun(Kind kind, bool allClubs, const std::function<QString(const Club&)>& document) {
     QList<Club> clubs;
     Query& list = m_dm.qry_VerstVerein;
     if (allClubs) {
@@ -266,7 +285,7 @@ void ClubDocuments::procMailen(Kind kind, bool allClubs) {
                     QStringLiteral("Verein %1 von %2: %3").arg(i + 1).arg(clubs.size()).arg(clubs[i].name));
                 progress->setValue(i);
             }
-            const bool goOn = mailClub(kind, clubs[i]);
+            const bool goOn = mailClub(kind, clubs[i], document(clubs[i]));
             m_runner.clear();
             QApplication::processEvents();
             if (!goOn)

@@ -2,17 +2,14 @@
 
 #include "ClubDocuments.h"
 #include "EditorParts.h"
-#include "EntryImportWindow.h"
+#include "EntryFormRun.h"
+#include "EntryImportRun.h"
 #include "data/CompetitionFacts.h"
-#include "data/EntryForm.h"
-#include "data/EntryImport.h"
 #include "data/EventClubs.h"
 #include "data/JudgeAssignments.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSent.h"
 #include "mail/u_SD_BelegEMail.h"
-#include "platform/desktop/EntryFormFile.h"
-#include "platform/desktop/TableFileReader.h"
 #include "platform/report/ReportError.h"
 #include "platform/sql/SqlError.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -307,9 +304,13 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     grid->addWidget(chk_AlleVereine, 5, 2, 1, 2);
     auto* small = new QHBoxLayout;
     small->addWidget(button("btn_MeldebogenErstellen", "Meldebogen erstellen...",
-                            "Einen Meldebogen für den markierten Verein als Tabelle schreiben"));
-    small->addWidget(button("btn_MeldungenEinlesen", "Meldungen einlesen...",
-                            "Den ausgefüllten Meldebogen des markierten Vereins einlesen"));
+                            "Meldebögen für die Vereine als Tabelle schreiben oder mailen"));
+    small->addWidget(
+        button("btn_MeldungenEinlesen", "Meldungen einlesen...",
+               "Ausgefüllte Meldebögen einlesen; ein Bogen ohne Verein gilt für den markierten"));
+    small->addWidget(
+        button("btn_Meldungen", "Meldungen", "Was die Meldebögen des markierten Vereins brachten"));
+    small->addWidget(mail("sbtn_MailMeldungen", "Meldungen des markierten Vereins ins Mailprogramm"));
     small->addWidget(button("btn_GesendeteMails", "Gesendete Mails...", ""));
     small->addWidget(button("btn_Maileinstellungen", "Maileinstellungen...", ""));
     small->addStretch(1);
@@ -340,9 +341,11 @@ QWidget* Tfrm_Veranstaltung::buildListenDruck() {
     wire("btn_StarterListe", [](ClubDocuments& d) { d.previewStartList(); });
     wire("btn_Beitragsaufstellung", [](ClubDocuments& d) { d.procBeitragsliste(false); });
     wire("btn_Gesamtergebnis", [](ClubDocuments& d) { d.previewResult(); });
+    wire("btn_Meldungen", [](ClubDocuments& d) { d.previewConfirmation(); });
     for (const auto& [name, kind] : {std::pair{"sbtn_MailStartliste", Kind::StartList},
                                      std::pair{"sbtn_MailBeitraege", Kind::FeeStatement},
-                                     std::pair{"sbtn_MailGesamtergebnis", Kind::TotalResult}})
+                                     std::pair{"sbtn_MailGesamtergebnis", Kind::TotalResult},
+                                     std::pair{"sbtn_MailMeldungen", Kind::Confirmation}})
         wire(name, [this, kind](ClubDocuments& d) { d.procMailen(kind, chk_AlleVereine->isChecked()); });
     connect(area->findChild<QPushButton*>(QStringLiteral("btn_Richteranalyse")), &QPushButton::clicked, this,
             [this] {
@@ -395,39 +398,7 @@ int Tfrm_Veranstaltung::eventId() const {
 }
 
 void Tfrm_Veranstaltung::procMeldebogenErstellen() {
-    const Query& clubs = m_dm.qry_VerstVerein;
-    if (!clubs.isOpen() || clubs.recNo() < 0) {
-        Dialogs::error(this,
-                       QStringLiteral("Bitte zuerst den Verein markieren, für den der Meldebogen ist."));
-        return;
-    }
-    EntryFormFile form;
-    form.clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
-    const Table& events = m_dm.tbl_Veranstaltung;
-    form.eventTitle = events.value(QStringLiteral("Bezeichnung")).toString().trimmed();
-    form.eventDate = events.value(QStringLiteral("Datum")).toDate();
-    QString closing;
-    if (!Dialogs::inputQuery(this, QStringLiteral("Meldebogen erstellen"),
-                             QStringLiteral("Meldeschluss (TT.MM.JJJJ, leer für keinen):"), closing))
-        return;
-    form.closingDate = QDate::fromString(closing.trimmed(), QStringLiteral("dd.MM.yyyy"));
-    if (!closing.trimmed().isEmpty() && !form.closingDate.isValid()) {
-        Dialogs::error(this, QStringLiteral("„%1“ ist kein Datum (TT.MM.JJJJ).").arg(closing.trimmed()));
-        return;
-    }
-    const QString path = Dialogs::saveFileName(this, QStringLiteral("Meldebogen erstellen"),
-                                               QStringLiteral("Meldebogen %1.xlsx").arg(form.clubName),
-                                               QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    try {
-        EntryImport import(m_dm.Db, eventId(), 0);
-        form.groups = import.groupNames();
-        form.write(path);
-    } catch (const std::runtime_error& error) {
-        Dialogs::error(this, QStringLiteral("Der Meldebogen kann nicht geschrieben werden: ") +
-                                 QString::fromUtf8(error.what()));
-    }
+    EntryFormRun(m_dm, m_documents.get(), this).run();
 }
 
 void Tfrm_Veranstaltung::procMeldungenEinlesen() {
@@ -438,27 +409,8 @@ void Tfrm_Veranstaltung::procMeldungenEinlesen() {
         return;
     }
     const Query& clubs = m_dm.qry_VerstVerein;
-    if (!clubs.isOpen() || clubs.recNo() < 0) {
-        Dialogs::error(
-            this, QStringLiteral("Bitte zuerst den Verein markieren, dessen Meldungen eingelesen werden."));
-        return;
-    }
-    const int club = clubs.value(QStringLiteral("id")).toInt();
-    const QString clubName = clubs.value(QStringLiteral("Vereinsname")).toString().trimmed();
-    const QString path = Dialogs::openFileName(this, QStringLiteral("Meldungen einlesen"), QString(),
-                                               QStringLiteral("Meldebögen (*.xlsx *.ods *.csv)"));
-    if (path.isEmpty())
-        return;
-    EntryImport import(m_dm.Db, eventId(), club);
-    QList<EntryPreviewRow> rows;
-    try {
-        rows = import.preview(EntryForm::entries(TableFileReader::read(path)));
-    } catch (const std::runtime_error& error) {
-        Dialogs::error(this, QString::fromUtf8(error.what()));
-        return;
-    }
-    EntryImportWindow window(import, rows, clubName, this);
-    window.exec();
+    const bool marked = clubs.isOpen() && clubs.recNo() >= 0;
+    EntryImportRun(m_dm.Db, eventId(), marked ? clubs.value(QStringLiteral("id")).toInt() : 0, this).run();
 }
 
 void Tfrm_Veranstaltung::fillVeranstalter() {

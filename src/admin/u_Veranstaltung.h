@@ -44,9 +44,10 @@ class Tfrm_Veranstaltung : public Tfrm_BaseForm {
     void procVereinSuchen();
     void procVereinEntfernen();
     void procVereinBearbeiten();
-    // Writes the entry form for the marked club, asking for the closing date and the file.
+    // Writes or mails the event's entry forms, asking which, the closing date and the file.
     void procMeldebogenErstellen();
-    // Reads the marked club's returned entry form and shows what entering it would do.
+    // Reads returned entry forms, the marked club's where a form names no club, and shows what
+    // entering them would do.
     void procMeldungenEinlesen();
 
   protected:

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Column { Surname, FirstName, Year, Sex, Group, Remark, ColumnCount };
+using namespace EntryForm;
 
 // The headings a column is known by, as name keys without blanks and punctuation.
 const QList<QStringList>& headings() {
@@ -20,6 +20,7 @@ const QList<QStringList>& headings() {
         {"geschlecht", "mw", "sex"},
         {"gruppe", "wettbewerb", "klasse", "gruppen"},
         {"bemerkung", "bemerkungen", "anmerkung", "notiz"},
+        {"verein", "vereinsname", "club"},
     };
     return known;
 }
@@ -30,12 +31,70 @@ QString headingKey(const QString& text) {
     return key;
 }
 
-int columnOf(const QString& heading) {
+int fieldOf(const QString& heading) {
     const QString key = headingKey(heading);
-    for (int column = 0; column < ColumnCount; ++column)
-        if (headings()[column].contains(key))
-            return column;
+    for (int field = 0; field < FieldCount; ++field)
+        if (headings()[field].contains(key))
+            return field;
     return -1;
+}
+
+// The form's columns: the column of each field, -1 where the form has none.
+struct Columns {
+    int row = -1;
+    QList<int> ofField = QList<int>(FieldCount, -1);
+    int known = 0;
+};
+
+Columns columnsIn(const QStringList& row, int r) {
+    Columns columns;
+    columns.row = r;
+    for (int c = 0; c < row.size(); ++c)
+        if (const int field = fieldOf(row[c]); field >= 0 && columns.ofField[field] < 0) {
+            columns.ofField[field] = c;
+            ++columns.known;
+        }
+    return columns;
+}
+
+// The heading row: the first naming the surname and the first name; failing that, the one naming
+// the most fields. A label row ("Verein:", "Datum:") of the title lines is none.
+Columns headingRow(const TableFile& table) {
+    constexpr int kHeadingSearchRows = 30;
+    Columns best;
+    for (int r = 0; r < std::min<int>(table.rows.size(), kHeadingSearchRows); ++r) {
+        const QStringList& row = table.rows[r];
+        if (std::any_of(row.begin(), row.end(), [](const QString& c) { return c.trimmed().endsWith(u':'); }))
+            continue;
+        const Columns columns = columnsIn(row, r);
+        if (columns.ofField[Surname] >= 0 && columns.ofField[FirstName] >= 0)
+            return columns;
+        const qsizetype filled =
+            std::count_if(row.begin(), row.end(), [](const QString& c) { return !c.trimmed().isEmpty(); });
+        if (columns.known > best.known && filled >= 2)
+            best = columns;
+    }
+    return best;
+}
+
+// The text beside the label "Verein:" in the title lines above the heading row.
+QString formClub(const TableFile& table, int headingRow) {
+    for (int r = 0; r < headingRow; ++r) {
+        const QStringList& row = table.rows[r];
+        for (int c = 0; c + 1 < row.size(); ++c)
+            if (row[c].trimmed().endsWith(u':') && headingKey(row[c]) == u"verein")
+                for (int value = c + 1; value < row.size(); ++value)
+                    if (!row[value].trimmed().isEmpty())
+                        return row[value].simplified();
+    }
+    return {};
+}
+
+bool hasEntries(const TableFile& table, int headingRow, int column) {
+    for (int r = headingRow + 1; r < table.rows.size(); ++r)
+        if (column < table.rows[r].size() && !table.rows[r][column].trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 // The year of a year, a date ("12.03.2011", "2011-03-12") or a spreadsheet's day number.
@@ -75,6 +134,20 @@ QString cell(const QStringList& row, int index) {
 
 }  // namespace
 
+QString EntryForm::fieldName(int field) {
+    static const char* const names[] = {"Nachname",   "Vorname", "Jahrgang",
+                                        "Geschlecht", "Gruppe",  "Bemerkung"};
+    return QString::fromUtf8(names[field]);
+}
+
+int EntryForm::ColumnAnswers::fieldFor(const QString& heading, const QList<int>& openFields) {
+    const QString key = heading.simplified().toLower();
+    if (!m_answers.contains(key))
+        m_answers.insert(key, m_ask ? m_ask(heading.simplified(), openFields) : -1);
+    const int field = m_answers.value(key);
+    return openFields.contains(field) ? field : -1;
+}
+
 QString EntryForm::nameKey(const QString& name) {
     QString key;
     for (const QChar c : name.simplified().toLower()) {
@@ -98,25 +171,31 @@ QString EntryForm::nameKey(const QString& name) {
     return key;
 }
 
-QList<EntryRow> EntryForm::entries(const TableFile& table) {
-    constexpr int kHeadingSearchRows = 30;
-    int headingRow = -1;
-    QList<int> columns(ColumnCount, -1);
-    for (int r = 0; r < std::min<int>(table.rows.size(), kHeadingSearchRows) && headingRow < 0; ++r) {
-        QList<int> found(ColumnCount, -1);
-        for (int c = 0; c < table.rows[r].size(); ++c)
-            if (const int column = columnOf(table.rows[r][c]); column >= 0 && found[column] < 0)
-                found[column] = c;
-        if (found[Surname] >= 0 && found[FirstName] >= 0) {
-            headingRow = r;
-            columns = found;
+QList<EntryRow> EntryForm::entries(const TableFile& table, ColumnAnswers* answers) {
+    Columns found = headingRow(table);
+    QList<int>& columns = found.ofField;
+    if (found.row >= 0 && answers) {
+        const QStringList& headingCells = table.rows[found.row];
+        for (int c = 0; c < headingCells.size(); ++c) {
+            QList<int> open;
+            for (int field = 0; field < FieldCount; ++field)
+                if (columns[field] < 0)
+                    open.append(field);
+            if (open.isEmpty())
+                break;
+            const QString heading = headingCells[c].simplified();
+            if (heading.isEmpty() || fieldOf(heading) >= 0 || !hasEntries(table, found.row, c))
+                continue;
+            if (const int field = answers->fieldFor(heading, open); field >= 0)
+                columns[field] = c;
         }
     }
-    if (headingRow < 0)
+    if (found.row < 0 || columns[Surname] < 0 || columns[FirstName] < 0)
         throw std::runtime_error(
             "Die Spalten „Nachname“ und „Vorname“ sind in der Datei nicht zu finden; sie ist kein "
             "Meldebogen.");
-    // TODO: ask the user once for a column whose heading cannot be assigned.
+    const int headingRow = found.row;
+    const QString club = formClub(table, headingRow);
 
     QList<EntryRow> entries;
     for (int r = headingRow + 1; r < table.rows.size(); ++r) {
@@ -127,6 +206,9 @@ QList<EntryRow> EntryForm::entries(const TableFile& table) {
         entry.firstName = cell(row, columns[FirstName]);
         entry.group = cell(row, columns[Group]);
         entry.remark = cell(row, columns[Remark]);
+        entry.club = cell(row, columns[Club]);
+        if (entry.club.isEmpty())
+            entry.club = club;
         const QString yearText = cell(row, columns[Year]);
         const QString sexText = cell(row, columns[Sex]);
         if (entry.surname.isEmpty() && entry.firstName.isEmpty() && entry.group.isEmpty() &&

@@ -278,3 +278,22 @@ CREATE TABLE JudgeAnalysisInfo (
       Grundlage Char( 200 ),
       Erlaeuterung Memo,
       Diagramm Blob) IN DATABASE;
+
+// Table EntryLog
+CREATE TABLE EntryLog ( 
+      id AutoInc,
+      Veranstaltung_id Integer,
+      Verein_id Integer,
+      Gruppe_id Integer,
+      Person_id Integer,
+      Nachname Char( 30 ),
+      Vorname Char( 30 ),
+      Jahrgang Integer,
+      Gruppe Char( 50 ),
+      Result Char( 20 ),
+      Note Char( 200 ),
+      FileName Char( 100 ),
+      Line Integer,
+      ReadAt TimeStamp) IN DATABASE;
+EXECUTE PROCEDURE sp_CreateIndex90('EntryLog','EntryLog.adi','ID','id','',2051,512,'');
+EXECUTE PROCEDURE sp_CreateIndex90('EntryLog','EntryLog.adi','VERANSTALTUNG_ID','Veranstaltung_id;Verein_id','',2,512,'');

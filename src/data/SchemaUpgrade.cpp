@@ -77,6 +77,13 @@ const UpgradeStep kUpgradeSteps[] = {
      "EigenerVerein Char(30),AndereVereine Char(30))"},
     {UpgradeStep::Table, "JudgeAnalysisInfo", "JudgeAnalysisInfo",
      "CREATE TABLE JudgeAnalysisInfo (Umfang Char(200),Grundlage Char(200),Erlaeuterung Memo,Diagramm Blob)"},
+    // What the clubs' returned entry forms brought, for the confirmation "Meldungen".
+    {UpgradeStep::Table, "EntryLog", "EntryLog",
+     "CREATE TABLE EntryLog (id AutoInc,Veranstaltung_id Integer,Verein_id Integer,Gruppe_id Integer,\n"
+     "Person_id Integer,Nachname Char(30),Vorname Char(30),Jahrgang Integer,Gruppe Char(50),Result Char(20),\n"
+     "Note Char(200),FileName Char(100),Line Integer,ReadAt TimeStamp)"},
+    {UpgradeStep::Index, "EntryLog", "Veranstaltung_id",
+     "Create Index Veranstaltung_id on EntryLog (Veranstaltung_id,Verein_id)"},
 };
 
 bool stepDone(Database& db, const UpgradeStep& step) {

@@ -95,11 +95,29 @@ bool Dialogs::inputQuery(QWidget* parent, const QString& caption, const QString&
     return ok;
 }
 
+QString Dialogs::choice(QWidget* parent, const QString& caption, const QString& prompt,
+                        const QStringList& items) {
+    if (script().active) {
+        const QString answer = takeAnswer(Kind::Choice, caption, prompt).toString();
+        return items.contains(answer) ? answer : QString();
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, caption, prompt, items, 0, false, &ok);
+    return ok ? chosen : QString();
+}
+
 QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter) {
     if (script().active)
         return takeAnswer(Kind::OpenFile, caption, filter).toString();
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                   const QString& filter) {
+    if (script().active)
+        return takeAnswer(Kind::OpenFile, caption, filter).toStringList();
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
 }
 
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -19,6 +19,7 @@ class Dialogs {
         Error,
         Message,
         Input,
+        Choice,
         OpenFile,
         SaveFile,
         Folder,
@@ -48,9 +49,15 @@ class Dialogs {
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // False when cancelled; otherwise `value` holds the text entered.
     static bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+    // One of `items`, chosen from a list; empty when cancelled.
+    static QString choice(QWidget* parent, const QString& caption, const QString& prompt,
+                          const QStringList& items);
     // Empty when cancelled.
     static QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter);
+    // Several files at once; empty when cancelled.
+    static QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                     const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                 const QString& filter, QString* selectedFilter = nullptr);
     // A folder to write into; empty when cancelled.
@@ -69,7 +76,8 @@ class Dialogs {
     static void stopScript();
     static bool scripted();
     // The answer for the next dialog that asks: a StandardButton for a confirmation, a QString for
-    // an input, file or folder dialog (a null QString cancels), a QColor for the colour dialog, a bool for
+    // an input, choice, file or folder dialog (a null QString cancels), a QStringList for several
+    // files, a QColor for the colour dialog, a bool for
     // the print and page setup dialogs (no answer cancels).
     static void setNextAnswer(const QVariant& answer);
     static int pendingAnswers();

@@ -1,4 +1,5 @@
 #include "AdminFixture.h"
+#include "admin/EntryFormRun.h"
 #include "admin/EntryImportWindow.h"
 #include "admin/u_Gruppe.h"
 #include "admin/u_Person.h"
@@ -8,10 +9,12 @@
 #include "admin/u_VereinSearch.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
+#include "platform/desktop/TableFileReader.h"
 #include "ui/AmountBox.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -386,14 +389,16 @@ TEST_F(EventEditorTest, TheMarkedClubsFormIsReadIntoItsGroupsAndADamagedOneChang
         return file.fileName();
     };
     const int participants = scalar("select count(*) from Teilnehmer").toInt();
-    Dialogs::setNextAnswer(write("kaputt.xlsx", "PK\x03\x04 abgeschnitten"));
+    Dialogs::setNextAnswer(QStringList{write("kaputt.xlsx", "PK\x03\x04 abgeschnitten")});
     frm.procMeldungenEinlesen();
     EXPECT_EQ(Dialogs::texts().last(),
-              "Die Datei ist beschädigt oder keine Tabelle und wird nicht eingelesen.");
+              "„kaputt.xlsx“: Die Datei ist beschädigt oder keine Tabelle und wird nicht eingelesen.");
     EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), participants);
 
-    Dialogs::setNextAnswer(
-        write("meldung.csv", "Name,Vorname,Jahrgang,Gruppe\nHuber,Sepp,2011,A\nGruber,Toni,2012,B\n"));
+    // Read together with a damaged one, the good form still comes to the preview.
+    Dialogs::setNextAnswer(QStringList{
+        path("kaputt.xlsx"),
+        write("meldung.csv", "Name,Vorname,Jahrgang,Gruppe\nHuber,Sepp,2011,A\nGruber,Toni,2012,B\n")});
     onNextModal([](QWidget* w) {
         auto* window = qobject_cast<EntryImportWindow*>(w);
         ASSERT_TRUE(window);
@@ -404,6 +409,41 @@ TEST_F(EventEditorTest, TheMarkedClubsFormIsReadIntoItsGroupsAndADamagedOneChang
     EXPECT_EQ(column("select p.Nachname || ':' || p.Verein_id || ':' || t.Gruppe_id as x from Teilnehmer t "
                      "join Person p on p.id = t.Person_id order by t.Gruppe_id"),
               "Huber:1:11,Gruber:1:12");
+}
+
+TEST_F(EventEditorTest, EntryFormsForOneClubEachClubOrAllClubsAtOnce) {
+    exec("insert into Veranstaltung_Verein (Veranstaltung_id, Verein_id) values (1, 2)");
+    Tfrm_Veranstaltung& frm = open();
+    const auto headingsOf = [](const QString& file) {
+        return TableFileReader::read(file).rows.value(5).join(',');
+    };
+
+    // One form for all clubs, as .ods: the type follows the file's name.
+    Dialogs::setNextAnswer(EntryFormRun::kAllClubs);
+    Dialogs::setNextAnswer("15.04.2026");
+    Dialogs::setNextAnswer(path("alle.ods"));
+    frm.procMeldebogenErstellen();
+    EXPECT_EQ(headingsOf(path("alle.ods")), "Nachname,Vorname,Jahrgang,Geschlecht,Gruppe,Verein,Bemerkung");
+
+    // A form for each club, in a folder.
+    const QString folder = path("boegen");
+    QDir().mkpath(folder);
+    for (const QVariant& answer : {QVariant(EntryFormRun::kEachClub), QVariant(""),
+                                   QVariant("Excel-Arbeitsmappe (*.xlsx)"), QVariant(folder)})
+        Dialogs::setNextAnswer(answer);
+    frm.procMeldebogenErstellen();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"Meldebogen GTEV Rauschberg.xlsx", "Meldebogen Inzell.xlsx"}));
+    EXPECT_EQ(TableFileReader::read(QDir(folder).filePath("Meldebogen Inzell.xlsx")).rows.value(3),
+              (QStringList{"Verein:", "Inzell"}));
+    EXPECT_EQ(Dialogs::texts().last(),
+              QStringLiteral("2 Meldebögen geschrieben in „%1“.").arg(QDir::toNativeSeparators(folder)));
+
+    Dialogs::setNextAnswer(EntryFormRun::kMarkedClub);
+    Dialogs::setNextAnswer("31.02.2026");
+    frm.procMeldebogenErstellen();
+    EXPECT_EQ(Dialogs::texts().last(), "„31.02.2026“ ist kein Datum (TT.MM.JJJJ).");
+    EXPECT_EQ(Dialogs::pendingAnswers(), 0);
 }
 
 }  // namespace

@@ -114,11 +114,14 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
         {"JudgeAnalysisRow",
          "Pos,Nr,Richter,Verein,Wertungen,Mittel,Abweichung,Gestrichen,Rang,EigenerVerein,AndereVereine"},
         {"JudgeAnalysisInfo", "Umfang,Grundlage,Erlaeuterung,Diagramm"},
+        {"EntryLog",
+         "id,Veranstaltung_id,Verein_id,Gruppe_id,Person_id,Nachname,Vorname,Jahrgang,Gruppe,Result,Note,"
+         "FileName,Line,ReadAt"},
     };
     QStringList tables =
         queryColumn(dm.Db, QStringLiteral("select name from sqlite_master where type='table' and "
                                           "name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 20);
+    EXPECT_EQ(tables.size(), 21);
     for (const auto& t : schema)
         EXPECT_EQ(columnsOf(dm.Db, t.table).join(','), QString::fromLatin1(t.columns)) << t.table;
 
@@ -132,7 +135,7 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
                   QStringLiteral("select count(*) from sqlite_master where type='index' and sql is not null"))
                   .value(0)
                   .toInt(),
-              58);
+              60);
 
     // The start ends with the shortcut key codes.
     EXPECT_EQ(std::vector<int>(

@@ -118,7 +118,7 @@ TEST_F(ReportDesignerTest, EveryShippedTemplateSavesWithoutLoss) {
         EXPECT_EQ(pages(copy, allVariables()), pages(file, allVariables()));
         ++count;
     }
-    EXPECT_EQ(count, 25);
+    EXPECT_EQ(count, 26);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 

@@ -29,6 +29,7 @@ TEST(EntryFormTest, ColumnsAreFoundByHeadingBelowTheTitleLines) {
     EXPECT_EQ(entries[0].sex, 1);
     EXPECT_EQ(entries[0].group, "Buam");
     EXPECT_EQ(entries[0].line, 5);
+    EXPECT_EQ(entries[0].club, "GTEV Ruhpolding");
     EXPECT_EQ(entries[1].year, 2012);
     EXPECT_EQ(entries[1].sex, 2);
     EXPECT_EQ(entries[2].year, 2012);
@@ -44,6 +45,34 @@ TEST(EntryFormTest, AFileWithoutNameColumnsIsNoForm) {
     TableFile table;
     table.rows = {{"Artikel", "Preis"}, {"Hut", "20"}};
     EXPECT_THROW(EntryForm::entries(table), std::runtime_error);
+}
+
+TEST(EntryFormTest, AColumnNoFieldIsKnownByIsAskedForOnceInARun) {
+    QStringList asked;
+    EntryForm::ColumnAnswers answers([&asked](const QString& heading, const QList<int>& open) {
+        asked.append(heading + ':' + QString::number(open.size()));
+        return heading == "Teilnehmer" ? int(EntryForm::Surname) : -1;  // "Riege" is ignored
+    });
+    TableFile first;
+    first.rows = {
+        {"Verein:", "GTEV"},  // a label line is never the heading row
+        {"Teilnehmer", "Vorname", "Riege", "Jahrgang", "Leer"},
+        {"Huber", "Sepp", "Buam", "2011"},
+    };
+    TableFile second;  // the next form of the run: the same headings moved
+    second.rows = {{"Vorname", "Teilnehmer", "Riege"}, {"Resi", "Maier", "Dirndl"}};
+
+    const QList<EntryRow> entries = EntryForm::entries(first, &answers);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].surname, "Huber");
+    EXPECT_EQ(entries[0].group, "");
+    EXPECT_EQ(entries[0].year, 2011);
+    EXPECT_EQ(EntryForm::entries(second, &answers).value(0).surname, "Maier");
+    // Asked with the five fields still open, the empty column not at all, and nothing twice.
+    EXPECT_EQ(asked, (QStringList{"Teilnehmer:5", "Riege:4"}));
+
+    // Without anyone to ask, the surname stays unknown and the file is no form.
+    EXPECT_THROW(EntryForm::entries(second), std::runtime_error);
 }
 
 TEST(PersonMatcherTest, DecisionsForSpellingsNamesakesAndClubs) {

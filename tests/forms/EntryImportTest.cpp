@@ -58,7 +58,9 @@ TEST_F(EntryImportTest, DancersGoIntoTheirGroupsOnceHoweverOftenTheFormComes) {
     EntryImport import(db, event, club);
     const QList<EntryPreviewRow> rows = import.preview(form);
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[0].completion, "Geschlecht: männlich");
+    ASSERT_NE(rows[0].chosen(), nullptr);
+    EXPECT_EQ(rows[0].chosen()->completion, "Geschlecht: männlich");
+    EXPECT_EQ(rows[0].chosen()->change, "");
     EXPECT_EQ(rows[0].match.decision, PersonMatch::KnownPerson);
     EXPECT_EQ(rows[0].personId, sepp);
     EXPECT_EQ(rows[0].groupId, boys);
@@ -113,11 +115,10 @@ TEST_F(EntryImportTest, ThePreviewAsksForTheRowsInDoubtBeforeAnythingChanges) {
     Dialogs::startScript();
     EntryImport import(db, event, club);
     EntryImportWindow window(
-        import,
-        import.preview({entry(5, "Huber", "Sepp", 2014, "Buam"),  // namesake, another year
-                        entry(6, "Maier", "Resi", 2012, "Jugend")}),
-        "GTEV");
-    EXPECT_EQ(window.grid()->item(1, 5)->text(),
+        import, import.preview({entry(5, "Huber", "Sepp", 2014, "Buam"),  // namesake, another year
+                                entry(6, "Maier", "Resi", 2012, "Jugend")}));
+    EXPECT_EQ(window.windowTitle(), "Meldungen einlesen – GTEV");
+    EXPECT_EQ(window.grid()->item(1, EntryImportWindow::Decision)->text(),
               "abgelehnt: Die Gruppe „Jugend“ gibt es bei der Veranstaltung nicht.");
     QComboBox* choice = window.choice(0);
     ASSERT_NE(choice, nullptr);
@@ -130,13 +131,89 @@ TEST_F(EntryImportTest, ThePreviewAsksForTheRowsInDoubtBeforeAnythingChanges) {
     EXPECT_EQ(count("Person"), persons);
     EXPECT_NE(window.result(), QDialog::Accepted);
 
+    // Chosen, the namesake shows where his record differs, not to be taken over unless checked.
+    choice->setCurrentIndex(2);
+    EXPECT_EQ(window.change(0)->text(), "Jahrgang: 2011 → 2014");
+    EXPECT_EQ(window.change(0)->checkState(), Qt::Unchecked);
     choice->setCurrentIndex(1);  // "neue Person": the son of the same name
+    EXPECT_EQ(window.change(0)->text(), "");
     apply->click();
     EXPECT_EQ(Dialogs::texts().value(1), "Eingetragen: 1 Teilnehmer (neue Personen: 1); schon gemeldet: 0.");
     EXPECT_EQ(count("Person"), persons + 1);
     EXPECT_EQ(count("Teilnehmer"), participants + 1);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     Dialogs::stopScript();
+}
+
+TEST_F(EntryImportTest, ACheckedDifferenceIsTakenIntoTheRecord) {
+    Dialogs::startScript();
+    EntryImport import(db, event, club);
+    EntryImportWindow window(import, import.preview({entry(5, "Huber", "Sepp", 2012, "Buam")}));
+    window.choice(0)->setCurrentIndex(2);
+    window.change(0)->setCheckState(Qt::Checked);
+    window.findChild<QPushButton*>("btn_Uebernehmen")->click();
+    EXPECT_EQ(Dialogs::texts().value(0),
+              "Eingetragen: 1 Teilnehmer (neue Personen: 0); schon gemeldet: 0. Geänderte Personen: 1.");
+    EXPECT_EQ(scalar(QStringLiteral("select Jahrgang from Person where id = %1").arg(sepp)).toInt(), 2012);
+    Dialogs::stopScript();
+}
+
+TEST_F(EntryImportTest, AStoredValueTheFormContradictsChangesOnlyWhenTheUserSaysSo) {
+    exec(QStringLiteral("update Person set Geschlecht = 1 where id = %1").arg(sepp));
+    EntryRow row = entry(5, "Huber", "Sepp", 2011, "Buam");
+    row.sex = 2;
+    EntryImport import(db, event, club);
+    QList<EntryPreviewRow> rows = import.preview({row});
+    ASSERT_EQ(rows[0].personId, sepp);
+    EXPECT_EQ(rows[0].chosen()->change, "Geschlecht: männlich → weiblich");
+    const auto stored = [this] {
+        return scalar(QStringLiteral("select Jahrgang || Geschlecht from Person where id = %1").arg(sepp))
+            .toString();
+    };
+
+    EXPECT_EQ(import.apply(rows).changedPersons, 0);
+    EXPECT_EQ(stored(), "20111");
+    rows[0].overwrite = true;
+    EXPECT_EQ(import.apply(rows).changedPersons, 1);
+    EXPECT_EQ(stored(), "20112");
+    // Read again, the form and the record agree.
+    EXPECT_EQ(import.preview({row}).value(0).chosen()->change, "");
+}
+
+TEST_F(EntryImportTest, EachRowGoesToTheClubItsFormNames) {
+    CompetitionBuilder build(db);
+    const int other = build.club("Inzell", "D'Falkenstoana");
+    build.eventClub(event, club);
+    build.eventClub(event, other);
+    const int elsewhere = build.club("Traunstein");  // not at this event
+    exec(QStringLiteral("update Person set Verein_id = %1 where id = %2").arg(elsewhere).arg(sepp));
+
+    QList<EntryRow> form{entry(5, "Huber", "Sepp", 2011, "Buam"), entry(6, "Maier", "Resi", 2012, "Dirndl"),
+                         entry(7, "Gruber", "Toni", 2010, "Buam"),
+                         entry(8, "Bauer", "Kathi", 2012, "Dirndl")};
+    form[0].club = "d falkenstoana";  // the form of another club, its name written loosely
+    form[1].club = "Inzell";          // by the club's place
+    form[2].club = "Traunstein";
+    EntryImport import(db, event, club);  // the club of forms that name none
+    const QList<EntryPreviewRow> rows = import.preview(form);
+    EXPECT_EQ(rows[0].clubId, other);
+    EXPECT_EQ(rows[0].clubName, "D'Falkenstoana");
+    // Sepp Huber of another club is offered, not taken.
+    EXPECT_EQ(rows[0].match.decision, PersonMatch::NearMatch);
+    EXPECT_EQ(rows[1].clubId, other);
+    EXPECT_EQ(rows[2].refusal, "Der Verein „Traunstein“ nimmt an der Veranstaltung nicht teil.");
+    EXPECT_EQ(rows[3].clubId, club);
+    EXPECT_EQ(EntryImport(db, event).preview({form[3]}).value(0).refusal, "Kein Verein angegeben.");
+
+    const int last = scalar("select max(id) from Person").toInt();
+    QList<EntryPreviewRow> settled = rows;
+    settled[0].settled = true;  // a new person of the other club
+    import.apply(settled);
+    EXPECT_EQ(scalar("select group_concat(x, ',') from (select Nachname || ':' || Verein_id as x from Person "
+                     "where id > " +
+                     QString::number(last) + " order by id)")
+                  .toString(),
+              QStringLiteral("Huber:%1,Maier:%1,Bauer:%2").arg(other).arg(club));
 }
 
 }  // namespace

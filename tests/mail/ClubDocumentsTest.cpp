@@ -3,11 +3,13 @@
 #include "../report/ReportTestSupport.h"
 #include "MailFixture.h"
 #include "admin/ClubDocuments.h"
+#include "admin/EntryFormRun.h"
 #include "admin/u_TextAnzeige.h"
 #include "admin/u_Veranstaltung.h"
 #include "data/u_dm.h"
 #include "mail/u_MailSenden.h"
 #include "mail/u_SD_BelegEMail.h"
+#include "platform/desktop/TableFileReader.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -167,6 +169,36 @@ TEST_F(ClubDocumentsTest, MailingAllClubsGoesInNameOrderAndStopsWhereTheUserCanc
               QStringLiteral("Startliste Gaufest – neu|Startliste Almrausch Bergen_Süd.pdf"));
 }
 
+// The entry forms go to the clubs through the same run, each as the club's own workbook; the
+// confirmation of what a club's forms brought goes as a PDF like the other lists.
+TEST_F(ClubDocumentsTest, EntryFormsAndTheirConfirmationAreMailedToTheClubs) {
+    const int before = mailCount();
+    const int event = smallEvent();
+    openEditor(event);
+    const int club = dm().qry_VerstVerein.valueAt(1, QStringLiteral("id")).toInt();
+    markClub(club);
+    answerSendDialogs({true});
+    Dialogs::setNextAnswer(EntryFormRun::kMailMarkedClub);
+    Dialogs::setNextAnswer(QStringLiteral("15.04.2026"));
+    click("btn_MeldebogenErstellen");
+    EXPECT_EQ(shownDialogs,
+              QStringList(QStringLiteral("Meldebogen Gaufest|Meldebogen Edelweiß_ Farchant.xlsx")));
+    ASSERT_EQ(mailCount(), before + 1);
+    const QJsonArray parts = server->mails().last()["parts"].toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[1].toObject()["filename"].toString(),
+              QStringLiteral("Meldebogen Edelweiß_ Farchant.xlsx"));
+    EXPECT_EQ(TableFileReader::read(path(QStringLiteral("Meldebogen Edelweiß_ Farchant.xlsx"))).rows.value(3),
+              (QStringList{QStringLiteral("Verein:"), QStringLiteral("Edelweiß: Farchant")}));
+
+    shownDialogs.clear();
+    answerSendDialogs({true});
+    click("sbtn_MailMeldungen");
+    EXPECT_EQ(shownDialogs,
+              QStringList(QStringLiteral("Meldungen Gaufest|Meldungen Edelweiß_ Farchant.pdf")));
+    EXPECT_EQ(mailCount(), before + 2);
+}
+
 TEST_F(ClubDocumentsTest, CancelOfTheProgressEndsTheRunAfterTheCurrentClub) {
     openEditor(smallEvent());
     frm->findChild<QCheckBox*>("chk_AlleVereine")->setChecked(true);
@@ -296,7 +328,8 @@ TEST_F(ClubDocumentsTest, PreviewsUseTheirTemplates) {
     } rows[] = {{"btn_Beitragsaufstellung", event.idleClubId, "Beiträge_VereinNicht.fr3", false},
                 {"btn_Beitragsaufstellung", event.clubId, "Beiträge_Verein.fr3", false},
                 {"btn_StarterListen", event.clubId, "StartlisteVereine.fr3", true},
-                {"btn_GemeldeteTeilnehmer", event.clubId, "Meldeliste_Verein.fr3", true}};
+                {"btn_GemeldeteTeilnehmer", event.clubId, "Meldeliste_Verein.fr3", true},
+                {"btn_Meldungen", event.clubId, "Meldungen_Verein.fr3", false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
         markClub(r.club);

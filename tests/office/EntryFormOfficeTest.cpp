@@ -43,6 +43,7 @@ TEST_F(EntryFormOfficeTest, AFormFilledInLibreOfficeEntersItsDancersOnce) {
     CompetitionBuilder build(db);
     const int club = build.club("Ruhpolding", "GTEV");
     const int event = build.event("Gaupreisplatteln", QDate(2027, 5, 1), "Inzell", club);
+    build.eventClub(event, club);
     const int boys = build.group(event, "Buam");
     const int girls = build.group(event, "Dirndl");
     build.person("Huber", "Sepp", club);
@@ -85,6 +86,7 @@ TEST_F(EntryFormOfficeTest, TheProgramsFormFilledThroughLibreOfficeComesBack) {
     CompetitionBuilder build(db);
     const int club = build.club("Ruhpolding", "GTEV");
     const int event = build.event("Gaupreisplatteln", QDate(2027, 5, 1), "Inzell", club);
+    build.eventClub(event, club);
     build.group(event, "Buam");
     const int girls = build.group(event, "Dirndl");
     EntryImport import(db, event, club);
@@ -110,6 +112,41 @@ TEST_F(EntryFormOfficeTest, TheProgramsFormFilledThroughLibreOfficeComesBack) {
             2);
         EXPECT_EQ(scalar("select count(*) from Person").toInt(), 2);
     }
+}
+
+TEST_F(EntryFormOfficeTest, TheFormForAllClubsAsOdsKeepsItsChecksInLibreOffice) {
+    CompetitionBuilder build(db);
+    const int club = build.club("Ruhpolding", "GTEV");
+    const int other = build.club("Inzell");
+    const int event = build.event("Gaupreisplatteln", QDate(2027, 5, 1), "Inzell", club);
+    build.eventClub(event, club);
+    build.eventClub(event, other);
+    build.group(event, "Buam");
+    EntryImport import(db, event);
+    const QString made = dir.filePath(QStringLiteral("alle.ods"));
+    EntryFormFile{"Gaupreisplatteln", QDate(2027, 5, 1), {}, {}, import.groupNames(), import.clubNames()}
+        .write(made);
+
+    // LibreOffice reads the drop-downs and the year check and writes them into its own workbook.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), convert(made, "xlsx"), "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Listen!$B$1:$B$2"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("Listen!$A$1:$A$1")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("type=\"whole\"")));
+
+    const QString csv = convert(made, "csv");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Maier;Resi;2012;w;Buam;Inzell;\nHuber;Sepp;2011;m;Buam;GTEV;\n");
+    file.close();
+    const QList<EntryPreviewRow> rows =
+        import.preview(EntryForm::entries(TableFileReader::read(convert(csv, "ods"))));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].clubId, other);
+    EXPECT_EQ(rows[1].clubId, club);
 }
 
 }  // namespace

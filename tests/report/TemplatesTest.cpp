@@ -1,5 +1,6 @@
 #include "CompetitionBuilder.h"
 #include "ReportTestSupport.h"
+#include "data/EntryImport.h"
 #include "data/MarkRows.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
@@ -408,6 +409,49 @@ TEST_F(TemplatesTest, NamesPrintInGermanOrder) {
         if (text.startsWith(QStringLiteral("Sepp ")))
             names << text.mid(5);
     EXPECT_EQ(names.join(QStringLiteral(", ")), QStringLiteral("Adler, Ähm, huber, Neu, Öttl, Zeller"));
+}
+
+// The confirmation for a club: the dancers its forms entered, then the rows refused with their
+// place in the form; a form read twice lists nobody twice.
+TEST_F(TemplatesTest, TheConfirmationListsWhatTheClubsFormsBrought) {
+    CompetitionBuilder build(dm().Db);
+    const int club = build.club(QStringLiteral("Ruhpolding"), QStringLiteral("GTEV"));
+    const int event =
+        build.event(QStringLiteral("Gaupreisplatteln"), QDate(2027, 5, 1), QStringLiteral("Inzell"), club);
+    build.eventClub(event, club);
+    build.group(event, QStringLiteral("Buam"));
+    const auto row = [](int line, const char* surname, const char* group) {
+        EntryRow entry;
+        entry.file = QStringLiteral("meldung.xlsx");
+        entry.line = line;
+        entry.surname = QString::fromUtf8(surname);
+        entry.firstName = QStringLiteral("Sepp");
+        entry.year = 2011;
+        entry.group = QString::fromUtf8(group);
+        return entry;
+    };
+    EntryImport import(dm().Db, event, club);
+    for (int time = 0; time < 2; ++time)
+        import.apply(import.preview({row(7, "Huber", "Buam"), row(8, "Maier", "Jugend")}));
+
+    ReportEngine engine(dm().Db, path());
+    const PreparedReport& report =
+        run(engine, QStringLiteral("Meldungen_Verein.fr3"),
+            {{QStringLiteral("Veranstaltung_id"), event}, {QStringLiteral("Verein_id"), club}});
+    ASSERT_EQ(report.pages.size(), 1u);
+    const QStringList texts = pageTexts(report.pages.front());
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString all = texts.join('|');
+    for (const QString& expected :
+         {QStringLiteral("Meldungen – GTEV|Eingetragen|Name|Jahrgang|Gruppe|Eingang|Ergebnis|Bemerkung|Huber "
+                         "Sepp|2011|Buam|") +
+              today + QStringLiteral("|gemeldet|neue Person|1 Zeilen"),
+          QStringLiteral(
+              "Nicht eingetragen|Name|Jahrgang|Gruppe|Eingang|Ergebnis|Bemerkung|Maier Sepp|2011|Jugend|") +
+              today +
+              QStringLiteral("|abgelehnt|Zeile 8 in meldung.xlsx: Die Gruppe „Jugend“ gibt es bei der "
+                             "Veranstaltung nicht.|1 Zeilen")})
+        EXPECT_TRUE(all.contains(expected)) << all.toStdString();
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ int CompetitionBuilder::judge(const QString& surname, const QString& firstName, 
                   {surname, firstName, clubId > 0 ? QVariant(clubId) : QVariant()});
 }
 
+void CompetitionBuilder::eventClub(int eventId, int clubId) {
+    insert(QStringLiteral("insert into Veranstaltung_Verein (Veranstaltung_id, Verein_id) values (?, ?)"),
+           {eventId, clubId});
+}
+
 void CompetitionBuilder::eventJudge(int eventId, int judgeId, int nr) {
     insert(QStringLiteral(
                "insert into Veranstaltung_Richter (Veranstaltung_id, Richter_id, Nr) values (?, ?, ?)"),

@@ -25,6 +25,8 @@ class CompetitionBuilder {
                bool withdrawn = false);
     // A judge of the club, or without a club for 0.
     int judge(const QString& surname, const QString& firstName, int clubId = 0);
+    // The club takes part in the event.
+    void eventClub(int eventId, int clubId);
     // The judge serves at the event as its judge number `nr`.
     void eventJudge(int eventId, int judgeId, int nr);
     // The judge judges the group as its judge number `nr`.

@@ -320,6 +320,15 @@ TableFile readXlsx(const QString& path) {
 
 // --- .ods ------------------------------------------------------------------------------------
 
+// An attribute by its local name: the document's attributes carry their namespace's prefix
+// ("table:number-columns-repeated", "office:value-type").
+QStringView odsAttribute(const QXmlStreamAttributes& attributes, QStringView name) {
+    for (const QXmlStreamAttribute& attribute : attributes)
+        if (attribute.name() == name)
+            return attribute.value();
+    return {};
+}
+
 QString odsCellText(QXmlStreamReader& xml) {
     QString text;
     int paragraphs = 0;
@@ -330,7 +339,7 @@ QString odsCellText(QXmlStreamReader& xml) {
         if (xml.isStartElement() && xml.name() == u"p" && paragraphs++ > 0)
             text += '\n';
         else if (xml.isStartElement() && xml.name() == u"s")
-            text += QString(std::max(1, xml.attributes().value("c").toInt()), ' ');
+            text += QString(std::max(1, odsAttribute(xml.attributes(), u"c").toInt()), ' ');
         else if (xml.isCharacters())
             text += xml.text();
     }
@@ -347,7 +356,8 @@ TableFile readOds(const QString& path) {
         if (xml.isStartElement() && xml.name() == u"table" && ++tables > 1)
             break;
         if (xml.isStartElement() && xml.name() == u"table-row") {
-            const qint64 rowRepeat = std::max(1, xml.attributes().value("number-rows-repeated").toInt());
+            const qint64 rowRepeat =
+                std::max(1, odsAttribute(xml.attributes(), u"number-rows-repeated").toInt());
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isEndElement() && xml.name() == u"table-row")
@@ -355,10 +365,11 @@ TableFile readOds(const QString& path) {
                 if (xml.isStartElement() &&
                     (xml.name() == u"table-cell" || xml.name() == u"covered-table-cell")) {
                     const auto attributes = xml.attributes();
-                    const qint64 repeat = std::max(1, attributes.value("number-columns-repeated").toInt());
-                    const QStringView type = attributes.value("value-type");
-                    const QString value = attributes.value("value").toString();
-                    const QString date = attributes.value("date-value").left(10).toString();
+                    const qint64 repeat =
+                        std::max(1, odsAttribute(attributes, u"number-columns-repeated").toInt());
+                    const QStringView type = odsAttribute(attributes, u"value-type");
+                    const QString value = odsAttribute(attributes, u"value").toString();
+                    const QString date = odsAttribute(attributes, u"date-value").left(10).toString();
                     QString text = odsCellText(xml);
                     if (type == u"float" || type == u"percentage" || type == u"currency")
                         text = numberText(value);
