@@ -1,0 +1,187 @@
+// The cursor layer's contract, held against both engines: the database file and the server.
+
+#include "PgCluster.h"
+#include "platform/sql/Database.h"
+#include "platform/sql/Engine.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlError.h"
+#include "platform/sql/Statement.h"
+
+#include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+namespace {
+
+enum class Kind { File, Server };
+
+class EngineTest : public ::testing::TestWithParam<Kind> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Kind::File) {
+            db.create(dir.filePath(QStringLiteral("engine.add")));
+            db.exec(
+                QStringLiteral("create table Probe (id integer primary key autoincrement, Name char(20), "
+                               "Wert double, Aktiv logical, Tag date, Zeit timestamp, Bild blob, "
+                               "Anzahl integer unique)"));
+        } else {
+            db.connectServer(PgCluster::shared().createDatabase());
+            db.exec(
+                QStringLiteral("create table Probe (id serial primary key, Name varchar(20), "
+                               "Wert double precision, Aktiv boolean, Tag date, Zeit timestamp, "
+                               "Bild bytea, Anzahl integer unique)"));
+        }
+    }
+
+    int count() {
+        Statement rows(db, QStringLiteral("select count(*) from Probe"));
+        rows.step();
+        return rows.value(0).toInt();
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+TEST_P(EngineTest, ValuesComeBackInTheProgramsTypes) {
+    const QDateTime time(QDate(2026, 5, 9), QTime(14, 3, 7, 250));
+    const QByteArray picture("\x89PNG\0\x01\xff", 7);
+    Statement insert(db, QStringLiteral("insert into Probe (Name, Wert, Aktiv, Tag, Zeit, Bild, Anzahl) "
+                                        "values (?, ?, ?, ?, ?, ?, ?)"));
+    const QVariantList values{
+        QStringLiteral("Küßwetter Öttl"), 26.6, true, QDate(2026, 5, 9), time, picture, 3};
+    for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
+    insert.exec();
+
+    Statement read(db, QStringLiteral("select Name, Wert, Aktiv, Tag, Zeit, Bild, Anzahl, id from Probe"));
+    ASSERT_TRUE(read.step());
+    for (int i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(read.value(i).typeId(), values[i].typeId()) << "column " << i;
+        EXPECT_EQ(read.value(i), values[i]) << "column " << i;
+    }
+    EXPECT_EQ(read.columnDeclType(2), QStringLiteral("LOGICAL"));
+    EXPECT_EQ(read.columnDeclType(0), QStringLiteral("CHAR(20)"));
+    EXPECT_EQ(read.columnName(6).toLower(), QStringLiteral("anzahl"));
+    EXPECT_EQ(read.value(7).toLongLong(), db.lastInsertId());
+    EXPECT_FALSE(read.step());
+}
+
+TEST_P(EngineTest, NullsAndAnUnboundParameterStayEmpty) {
+    Statement insert(db, QStringLiteral("insert into Probe (Name, Wert) values (?1, ?2)"));
+    insert.bind(1, QVariant());
+    insert.exec();
+    Statement read(db, QStringLiteral("select Name, Wert, Aktiv from Probe"));
+    ASSERT_TRUE(read.step());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(read.value(i).isNull()) << "column " << i;
+}
+
+TEST_P(EngineTest, NamedParametersKeepOneValueWhereverTheyStand) {
+    Statement insert(db, QStringLiteral("insert into Probe (Name, Anzahl, Wert) values (:name, :n, :n * 2)"));
+    EXPECT_EQ(insert.parameterNames(), (QStringList{QStringLiteral("name"), QStringLiteral("n")}));
+    insert.bind(QStringLiteral("name"), QStringLiteral("Rößle"));
+    insert.bind(QStringLiteral("n"), 4);
+    insert.exec();
+    EXPECT_EQ(db.changes(), 1);
+    EXPECT_THROW(insert.bind(QStringLiteral("fehlt"), 1), SqlError);
+
+    Statement read(db, QStringLiteral("select Wert from Probe where Name = ?1 and Anzahl = ?2"));
+    read.bind(1, QStringLiteral("Rößle"));
+    read.bind(2, 4);
+    ASSERT_TRUE(read.step());
+    EXPECT_DOUBLE_EQ(read.value(0).toDouble(), 8.0);
+    read.reset();
+    read.bind(1, QStringLiteral("Rößle"));
+    read.bind(2, 5);
+    EXPECT_FALSE(read.step());
+}
+
+TEST_P(EngineTest, AUnitOfWorkIsKeptWholeOrNotAtAll) {
+    {
+        Transaction unit(db);
+        db.exec(QStringLiteral("insert into Probe (Anzahl) values (1)"));
+    }
+    EXPECT_EQ(count(), 0) << "a unit left without commit is rolled back";
+    {
+        Transaction unit(db);
+        db.exec(QStringLiteral("insert into Probe (Anzahl) values (1)"));
+        {
+            // The inner unit fails on the duplicate; only its own part goes.
+            Transaction inner(db);
+            db.exec(QStringLiteral("insert into Probe (Anzahl) values (2)"));
+            EXPECT_THROW(db.exec(QStringLiteral("insert into Probe (Anzahl) values (1)")), SqlError);
+        }
+        db.exec(QStringLiteral("insert into Probe (Anzahl) values (3)"));
+        unit.commit();
+    }
+    EXPECT_FALSE(db.engine().inTransaction());
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_P(EngineTest, ABrokenRuleIsRefusedInGerman) {
+    db.exec(QStringLiteral("insert into Probe (Anzahl) values (7)"));
+    try {
+        db.exec(QStringLiteral("insert into Probe (Anzahl) values (7)"));
+        FAIL() << "a duplicate was stored";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Die Änderung verletzt eine Regel der Datenbank")))
+            << e.text().toStdString();
+    }
+    EXPECT_THROW(Statement(db, QStringLiteral("selec 1")), SqlError);
+    EXPECT_THROW(Statement(db, QStringLiteral("insert into Probe (Wert) values (?)")).bind(1, qInf()),
+                 SqlError);
+    EXPECT_EQ(count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, EngineTest, ::testing::Values(Kind::File, Kind::Server),
+                         [](const auto& info) { return info.param == Kind::File ? "File" : "Server"; });
+
+TEST(ServerConnectionTest, AnUnreachableServerIsNamedWithItsDatabase) {
+    Database db;
+    try {
+        db.connectServer(QStringLiteral("host=/nonexistent/kw dbname=kranzlwett user=kw"));
+        FAIL() << "connected to nothing";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("„/nonexistent/kw“"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Datenbank „kranzlwett“"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST(ServerConnectionTest, AServerThatRestartedIsReportedNotHidden) {
+    Database db;
+    db.connectServer(PgCluster::shared().createDatabase());
+    db.exec(QStringLiteral("create table Probe (id serial primary key)"));
+    PgCluster::shared().restart();
+    try {
+        db.exec(QStringLiteral("insert into Probe default values"));
+        FAIL() << "a statement on a lost connection counted as done";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(
+            e.text().startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")))
+            << e.text().toStdString();
+    }
+}
+
+TEST(SqlDialectTest, ParametersBecomeTheServersNumbers) {
+    struct Case {
+        const char* program;
+        const char* server;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"select ? , ?", "select $1 , $2", {"", ""}},
+        {"where a=?2 and b=?1", "where a=$2 and b=$1", {"", ""}},
+        {"values (:a, :b, :a)", "values ($1, $2, $1)", {"a", "b"}},
+        {"select ?3, ?", "select $3, $4", {"", "", "", ""}},
+        {"select ':x', \"?\" -- ?\n, x::text /* :y */", "select ':x', \"?\" -- ?\n, x::text /* :y */", {}},
+        {"select 'it''s ?', ?", "select 'it''s ?', $1", {""}},
+    };
+    for (const Case& c : cases) {
+        const auto out = SqlDialect::forServer(QString::fromUtf8(c.program));
+        EXPECT_EQ(out.text, QString::fromUtf8(c.server)) << c.program;
+        EXPECT_EQ(out.parameters, c.names) << c.program;
+    }
+}
+
+}  // namespace
