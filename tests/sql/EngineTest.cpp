@@ -1,15 +1,19 @@
 // The cursor layer's contract, held against both engines: the database file and the server.
 
 #include "PgCluster.h"
+#include "ProgramFolderFixture.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Engine.h"
+#include "platform/sql/ScriptRunner.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/Statement.h"
+#include "platform/sql/Table.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -161,6 +165,74 @@ TEST(ServerConnectionTest, AServerThatRestartedIsReportedNotHidden) {
             e.text().startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")))
             << e.text().toStdString();
     }
+}
+
+QString creationScript() {
+    QFile script(shippedCreationScript());
+    script.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(script.readAll());
+}
+
+// A server database with the program's tables, made from the shipped script.
+void createServerSchema(Database& db) {
+    db.connectServer(PgCluster::shared().createDatabase());
+    for (const QString& statement : SqlDialect::serverPreparation()) db.exec(statement);
+    ScriptRunner::run(db, creationScript());
+}
+
+TEST(ServerSchemaTest, TheShippedScriptMakesTheSameTablesOnTheServer) {
+    QTemporaryDir dir;
+    Database file;
+    file.create(dir.filePath(QStringLiteral("schema.add")));
+    ScriptRunner::run(file, creationScript());
+    Database server;
+    createServerSchema(server);
+
+    QStringList tables = file.engine().tables();
+    tables.removeIf([](const QString& name) { return name.startsWith(QLatin1String("sqlite_")); });
+    tables.sort();
+    QStringList onServer = server.engine().tables();
+    onServer.sort();
+    ASSERT_EQ(onServer, tables);
+    for (const QString& table : tables) {
+        const auto expected = file.engine().columns(table);
+        const auto actual = server.engine().columns(table);
+        ASSERT_EQ(actual.size(), expected.size()) << table.toStdString();
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(actual[i].name, expected[i].name.toLower()) << table.toStdString();
+            EXPECT_EQ(actual[i].declType, expected[i].declType)
+                << table.toStdString() << "." << expected[i].name.toStdString();
+        }
+    }
+}
+
+TEST(ServerSchemaTest, ATableOnTheServerWritesReadsAndOrdersAsOnTheFile) {
+    Database db;
+    createServerSchema(db);
+    Table persons(db, QStringLiteral("Person"));
+    persons.setIndexName(QStringLiteral("NACHNAME"));
+    persons.open();
+    for (const char* name : {"Zeller", "Öttl", "abel", "Oberhuber"}) {
+        persons.insert();
+        persons.setValue(QStringLiteral("Nachname"), QString::fromUtf8(name));
+        persons.setValue(QStringLiteral("Jahrgang"), 2010);
+        persons.post();
+    }
+    QStringList order;
+    for (persons.first(); !persons.eof(); persons.next())
+        order << persons.value(QStringLiteral("Nachname")).toString();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("abel"), QStringLiteral("Oberhuber"), QStringLiteral("Öttl"),
+                                  QStringLiteral("Zeller")}));
+
+    ASSERT_TRUE(persons.locate({QStringLiteral("Nachname")}, {QStringLiteral("ZELLER")}, true));
+    persons.edit();
+    persons.setValue(QStringLiteral("Jahrgang"), 2011);
+    persons.post();
+    persons.remove();
+    Statement check(db, QStringLiteral("select count(*), sum(Jahrgang) from Person"));
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.value(0).toInt(), 3);
+    EXPECT_EQ(check.value(1).toInt(), 3 * 2010);
 }
 
 TEST(SqlDialectTest, ParametersBecomeTheServersNumbers) {

@@ -162,9 +162,7 @@ void Database::connectServer(const QString& connectionString) {
 
 void Database::requireTables(const QStringList& tables) {
     // Reading the schema changes nothing, and it is what fails first on a damaged or foreign file.
-    Statement schema(*this, QStringLiteral("select name from sqlite_master where type='table'"));
-    QStringList present;
-    while (schema.step()) present << schema.value(0).toString().toLower();
+    const QStringList present = engine().tables();
     for (const QString& table : tables)
         if (!present.contains(table.toLower()))
             throw SqlError(table);

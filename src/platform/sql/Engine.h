@@ -25,7 +25,7 @@ class EngineStatement {
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     // The column's type in the file's words: "INTEGER", "DOUBLE", "LOGICAL", "DATE", "TIMESTAMP",
-    // "CHAR(n)", "MEMO", "BLOB"; empty for an expression whose type the engine does not say.
+    // "CHAR(n)", "TEXT", "BLOB"; empty for an expression whose type the engine does not say.
     virtual QString columnDeclType(int column) const = 0;
     virtual QVariant value(int column) const = 0;
     virtual qint64 int64(int column) const = 0;
@@ -35,6 +35,14 @@ class EngineStatement {
 class Engine {
   public:
     enum class Kind { File, Server };
+    struct Column {
+        QString name;
+        QString declType;  // as EngineStatement::columnDeclType says it
+    };
+    struct IndexColumn {
+        QString name;
+        bool descending = false;
+    };
     virtual ~Engine() = default;
     virtual Kind kind() const = 0;
     virtual std::unique_ptr<EngineStatement> prepare(const QString& sql) = 0;
@@ -46,4 +54,15 @@ class Engine {
     virtual qint64 lastInsertId() = 0;
     // Rows changed by the last statement.
     virtual qint64 changes() const = 0;
+
+    // A table's or column's name as a statement names it exactly.
+    virtual QString quoteName(const QString& name) const = 0;
+    // The column that tells every row of a table from the others.
+    virtual QString rowKey() const = 0;
+    // The tables of the database, in lower case.
+    virtual QStringList tables() = 0;
+    // The columns of a table in their order; none for a table that does not exist.
+    virtual QList<Column> columns(const QString& table) = 0;
+    // The columns of index `index` (its stored name) of `table`, in order; none when it does not exist.
+    virtual QList<IndexColumn> indexColumns(const QString& table, const QString& index) = 0;
 };

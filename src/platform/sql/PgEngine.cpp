@@ -105,7 +105,7 @@ QString declTypeOf(Oid type, int modifier) {
         case kBpChar:
             return modifier > 4 ? QStringLiteral("CHAR(%1)").arg(modifier - 4) : QStringLiteral("CHAR");
         case kText:
-            return QStringLiteral("MEMO");
+            return QStringLiteral("TEXT");
         default:
             return {};
     }
@@ -329,4 +329,41 @@ qint64 PgEngine::lastInsertId() {
     if (inUnit)
         PQclear(PQexec(m_connection, result.ok() ? "release kw_lastval" : "rollback to kw_lastval"));
     return id;
+}
+
+QStringList PgEngine::tables() {
+    QStringList names;
+    PgStatement list(*this, QStringLiteral("select table_name from information_schema.tables where "
+                                           "table_schema = current_schema() and table_type = 'BASE TABLE'"));
+    while (list.step()) names << list.value(0).toString().toLower();
+    return names;
+}
+
+QList<Engine::Column> PgEngine::columns(const QString& table) {
+    QList<Column> found;
+    PgStatement info(*this,
+                     QStringLiteral("select a.attname, a.atttypid::int, a.atttypmod from pg_attribute a "
+                                    "join pg_class c on c.oid = a.attrelid where c.relname = lower(?1) "
+                                    "and c.relnamespace = current_schema()::regnamespace and a.attnum > 0 "
+                                    "and not a.attisdropped order by a.attnum"));
+    info.bind(1, table);
+    while (info.step())
+        found << Column{info.value(0).toString(), declTypeOf(Oid(info.int64(1)), int(info.int64(2)))};
+    return found;
+}
+
+QList<Engine::IndexColumn> PgEngine::indexColumns(const QString& table, const QString& index) {
+    QList<IndexColumn> found;
+    PgStatement info(*this,
+                     QStringLiteral("select a.attname, (i.indoption[k.n - 1] & 1) = 1 from pg_index i "
+                                    "join pg_class x on x.oid = i.indexrelid "
+                                    "join pg_class t on t.oid = i.indrelid "
+                                    "cross join lateral unnest(i.indkey) with ordinality as k(attnum, n) "
+                                    "join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+                                    "where t.relname = lower(?1) and x.relname = lower(?2) "
+                                    "and t.relnamespace = current_schema()::regnamespace order by k.n"));
+    info.bind(1, table);
+    info.bind(2, index);
+    while (info.step()) found << IndexColumn{info.value(0).toString(), info.value(1).toBool()};
+    return found;
 }

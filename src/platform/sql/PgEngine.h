@@ -19,6 +19,12 @@ class PgEngine : public Engine {
     bool inTransaction() const override;
     qint64 lastInsertId() override;
     qint64 changes() const override { return m_changes; }
+    // Names the server folds to lower case; quoted in that form they stay what they were.
+    QString quoteName(const QString& name) const override { return '"' + name.toLower() + '"'; }
+    QString rowKey() const override { return QStringLiteral("id"); }
+    QStringList tables() override;
+    QList<Column> columns(const QString& table) override;
+    QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;
 
     // "Server „host“, Datenbank „name“", for messages.
     QString description() const;

@@ -82,4 +82,13 @@ ServerStatement forServer(const QString& sql) {
     return out;
 }
 
+QStringList serverPreparation() {
+    return {
+        QStringLiteral("create collation if not exists german "
+                       "(provider = icu, locale = 'de-u-ks-level2', deterministic = false)"),
+        QStringLiteral("create or replace function kw_fold(text) returns text language sql immutable "
+                       "as 'select lower($1)'"),
+    };
+}
+
 }  // namespace SqlDialect

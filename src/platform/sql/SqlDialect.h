@@ -17,4 +17,9 @@ struct ServerStatement {
 // stay as they are; "::" (the server's cast) is no parameter.
 ServerStatement forServer(const QString& sql);
 
+// What a database on the server needs before the program's tables: the German order of texts and
+// the case folding that the file engine gets from the program itself.
+// TODO: the same order as the file's table of pairs, checked on both engines.
+QStringList serverPreparation();
+
 }  // namespace SqlDialect

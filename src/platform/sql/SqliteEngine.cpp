@@ -192,3 +192,37 @@ qint64 SqliteEngine::lastInsertId() {
 qint64 SqliteEngine::changes() const {
     return sqlite3_changes64(m_handle);
 }
+
+QStringList SqliteEngine::tables() {
+    QStringList names;
+    SqliteStatement schema(m_handle, m_path,
+                           QStringLiteral("select name from sqlite_master where type='table'"));
+    while (schema.step()) names << schema.value(0).toString().toLower();
+    return names;
+}
+
+QList<Engine::Column> SqliteEngine::columns(const QString& table) {
+    QList<Column> found;
+    SqliteStatement info(m_handle, m_path, QStringLiteral("select name, type from pragma_table_info(?1)"));
+    info.bind(1, table);
+    while (info.step()) found << Column{info.value(0).toString(), info.value(1).toString().toUpper()};
+    return found;
+}
+
+QList<Engine::IndexColumn> SqliteEngine::indexColumns(const QString& table, const QString& index) {
+    QList<IndexColumn> found;
+    SqliteStatement find(m_handle, m_path,
+                         QStringLiteral("select name from sqlite_master where type='index' and "
+                                        "tbl_name=?1 collate nocase and name=?2 collate nocase"));
+    find.bind(1, table);
+    find.bind(2, index);
+    if (!find.step())
+        return found;
+    SqliteStatement info(m_handle, m_path,
+                         QStringLiteral("select name, desc, key from pragma_index_xinfo(?1)"));
+    info.bind(1, find.value(0));
+    while (info.step())
+        if (info.int64(2) != 0)  // not the row key
+            found << IndexColumn{info.value(0).toString(), info.int64(1) != 0};
+    return found;
+}

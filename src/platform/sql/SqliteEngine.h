@@ -14,6 +14,11 @@ class SqliteEngine : public Engine {
     bool inTransaction() const override;
     qint64 lastInsertId() override;
     qint64 changes() const override;
+    QString quoteName(const QString& name) const override { return '"' + name + '"'; }
+    QString rowKey() const override { return QStringLiteral("rowid"); }
+    QStringList tables() override;
+    QList<Column> columns(const QString& table) override;
+    QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;
 
     sqlite3* handle() const { return m_handle; }
 
