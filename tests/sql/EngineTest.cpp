@@ -137,6 +137,35 @@ TEST_P(EngineTest, ABrokenRuleIsRefusedInGerman) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_P(EngineTest, TheFunctionsTheProgramUsesGiveTheSameOnBothEngines) {
+    if (GetParam() == Kind::Server)
+        for (const QString& statement : SqlDialect::serverPreparation()) db.exec(statement);
+    db.exec(
+        QStringLiteral("insert into Probe (Name, Wert, Aktiv, Anzahl) values ('a', 26.55, true, 1), "
+                       "(null, -1.25, false, 2), ('b', 26.45, true, 3)"));
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"(select printf('%.1f', Wert) from Probe where Anzahl=1)", "26.6"},
+        {"(select printf('%.1f', Wert) from Probe where Anzahl=2)", "-1.3"},
+        {"(select printf('%.1f', Wert) from Probe where Anzahl=3)", "26.5"},
+        {"(select round(Wert, 1) from Probe where Anzahl=1)", "26.6"},
+        {"(select group_concat(Name, ' / ') from (select Name from Probe order by Anzahl) x)", "a / b"},
+        {"(select total(Wert) from Probe where Anzahl > 5)", "0"},
+        {"(select count(*) from Probe where Aktiv=1)", "2"},
+        {"(select count(*) from Probe where Aktiv<>1)", "1"},
+        {"(select count(*) from Probe where Aktiv=0)", "1"},
+        {"(select Name || '-' || Anzahl from Probe where Anzahl=3)", "b-3"},
+        {"(select coalesce(Name, 'ohne') from Probe where Anzahl=2)", "ohne"},
+    };
+    for (const auto& c : cases) {
+        Statement statement(db, QStringLiteral("select ") + QString::fromUtf8(c.expression));
+        ASSERT_TRUE(statement.step()) << c.expression;
+        EXPECT_EQ(statement.value(0).toString(), QString::fromUtf8(c.expected)) << c.expression;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, EngineTest, ::testing::Values(Kind::File, Kind::Server),
                          [](const auto& info) { return info.param == Kind::File ? "File" : "Server"; });
 
@@ -248,6 +277,7 @@ TEST(SqlDialectTest, ParametersBecomeTheServersNumbers) {
         {"select ?3, ?", "select $3, $4", {"", "", "", ""}},
         {"select ':x', \"?\" -- ?\n, x::text /* :y */", "select ':x', \"?\" -- ?\n, x::text /* :y */", {}},
         {"select 'it''s ?', ?", "select 'it''s ?', $1", {""}},
+        {"as $$ select ?1 $$ where x=?", "as $$ select ?1 $$ where x=$1", {""}},
     };
     for (const Case& c : cases) {
         const auto out = SqlDialect::forServer(QString::fromUtf8(c.program));

@@ -43,6 +43,12 @@ ServerStatement forServer(const QString& sql) {
             const qsizetype end = quotedEnd(sql, i, c);
             out.text += sql.mid(i, end - i);
             i = end;
+        } else if (c == QLatin1Char('$') && sql.mid(i, 2) == QLatin1String("$$")) {
+            // A body in the server's own quotes, as functions are written.
+            const qsizetype end = sql.indexOf(QLatin1String("$$"), i + 2);
+            const qsizetype stop = end < 0 ? sql.size() : end + 2;
+            out.text += sql.mid(i, stop - i);
+            i = stop;
         } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
             const qsizetype stop = end < 0 ? sql.size() : end;
@@ -83,11 +89,45 @@ ServerStatement forServer(const QString& sql) {
 }
 
 QStringList serverPreparation() {
+    // Operators have no "or replace": each is made once, when the database has none yet.
+    const auto operatorOnce = [](const char* name, const char* left, const char* right,
+                                 const char* function) {
+        return QStringLiteral(
+                   "do $$ begin if not exists (select 1 from pg_operator where oprname = '%1' and "
+                   "oprleft = '%2'::regtype and oprright = '%3'::regtype) then create operator %1 "
+                   "(leftarg = %2, rightarg = %3, function = %4); end if; end $$")
+            .arg(QLatin1String(name), QLatin1String(left), QLatin1String(right), QLatin1String(function));
+    };
     return {
         QStringLiteral("create collation if not exists german "
                        "(provider = icu, locale = 'de-u-ks-level2', deterministic = false)"),
         QStringLiteral("create or replace function kw_fold(text) returns text language sql immutable "
                        "as 'select lower($1)'"),
+        // One decimal, as the lists print marks; the only format the program asks for.
+        QStringLiteral("create or replace function printf(format text, value double precision) returns text "
+                       "language sql immutable as $$ select case format when '%.1f' then "
+                       "to_char(round(value::numeric, 1), 'FM999999999990.0') end $$"),
+        QStringLiteral("create or replace function round(value double precision, digits integer) "
+                       "returns double precision language sql immutable "
+                       "as 'select round($1::numeric, $2)::double precision'"),
+        // group_concat(value, separator): the values in the order they come, nulls left out.
+        QStringLiteral("create or replace function kw_concat(joined text, value text, separator text) "
+                       "returns text language sql immutable as 'select case when $2 is null then $1 "
+                       "when $1 is null then $2 else $1 || $3 || $2 end'"),
+        QStringLiteral(
+            "create or replace aggregate group_concat(text, text) (sfunc = kw_concat, stype = text)"),
+        // total(value): the sum as a number with decimals, 0 without rows.
+        QStringLiteral("create or replace function kw_total(sum double precision, value double precision) "
+                       "returns double precision language sql immutable as 'select $1 + coalesce($2, 0)'"),
+        QStringLiteral("create or replace aggregate total(double precision) "
+                       "(sfunc = kw_total, stype = double precision, initcond = '0')"),
+        // Logical columns compared with 0 and 1, as the file stores them.
+        QStringLiteral("create or replace function kw_logical_is(boolean, integer) returns boolean "
+                       "language sql immutable as 'select $1 = ($2 <> 0)'"),
+        QStringLiteral("create or replace function kw_logical_is_not(boolean, integer) returns boolean "
+                       "language sql immutable as 'select $1 <> ($2 <> 0)'"),
+        operatorOnce("=", "boolean", "integer", "kw_logical_is"),
+        operatorOnce("<>", "boolean", "integer", "kw_logical_is_not"),
     };
 }
 

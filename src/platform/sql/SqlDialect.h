@@ -13,8 +13,8 @@ struct ServerStatement {
 };
 
 // Parameters "?", "?N" and ":name" become "$N": a bare "?" takes the number after the highest so
-// far, ":name" keeps one number for every place it stands. Quoted text, quoted names and comments
-// stay as they are; "::" (the server's cast) is no parameter.
+// far, ":name" keeps one number for every place it stands. Quoted text, quoted names, bodies in
+// "$$" and comments stay as they are; "::" (the server's cast) is no parameter.
 ServerStatement forServer(const QString& sql);
 
 // What a database on the server needs before the program's tables: the German order of texts and
