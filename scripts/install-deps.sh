@@ -17,6 +17,7 @@ packages=(
   libreoffice-calc-nogui libreoffice-writer-nogui
   librsvg2-bin desktop-file-utils appstream x11-utils
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium python3-html5lib
+  libpq-dev postgresql
 )
 
 missing=()

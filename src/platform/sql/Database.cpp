@@ -1,7 +1,9 @@
 #include "Database.h"
 
 #include "GermanCollation.h"
+#include "PgEngine.h"
 #include "SqlError.h"
+#include "SqliteEngine.h"
 #include "Statement.h"
 
 #include <sqlite3.h>
@@ -80,7 +82,7 @@ void Database::create(const QString& path) {
 namespace {
 
 // Opens the engine's connection `name` on the file; throws SqlError in German when it fails.
-void connectTo(const QString& name, const QString& path, const QString& options) {
+std::unique_ptr<Engine> connectTo(const QString& name, const QString& path, const QString& options) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(options);
@@ -91,6 +93,8 @@ void connectTo(const QString& name, const QString& path, const QString& options)
         throw SqlError(
             QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: %2").arg(quoted(path), text));
     }
+    const QVariant handle = db.driver()->handle();
+    return std::make_unique<SqliteEngine>(*static_cast<sqlite3* const*>(handle.data()), path);
 }
 
 }  // namespace
@@ -121,7 +125,7 @@ void Database::openFile(const QString& path, bool creating, const QStringList& r
                                       "geöffnet. Bitte zuerst das andere Programm beenden.")
                            .arg(quoted(path)));
 
-    connectTo(m_connectionName, path, QString());
+    m_engine = connectTo(m_connectionName, path, QString());
     m_path = path;
     m_lock = std::move(lock);
     try {
@@ -143,7 +147,7 @@ void Database::openReadOnly(const QString& path) {
     close();
     if (fileKind(path) != FileKind::SQLite)
         throw SqlError(notOurs(path));
-    connectTo(m_connectionName, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
+    m_engine = connectTo(m_connectionName, path, QStringLiteral("QSQLITE_OPEN_READONLY"));
     m_path = path;
     sqlite3* db = handle();
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -151,11 +155,14 @@ void Database::openReadOnly(const QString& path) {
     registerFunctions(db);
 }
 
+void Database::connectServer(const QString& connectionString) {
+    close();
+    m_engine = std::make_unique<PgEngine>(connectionString);
+}
+
 void Database::requireTables(const QStringList& tables) {
     // Reading the schema changes nothing, and it is what fails first on a damaged or foreign file.
-    Statement schema(*this, QStringLiteral("select name from sqlite_master where type='table'"));
-    QStringList present;
-    while (schema.step()) present << schema.value(0).toString().toLower();
+    const QStringList present = engine().tables();
     for (const QString& table : tables)
         if (!present.contains(table.toLower()))
             throw SqlError(table);
@@ -177,6 +184,8 @@ void Database::registerFunctions(sqlite3* db) {
 }
 
 void Database::close() {
+    m_engine.reset();
+    m_inTransaction = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -189,16 +198,22 @@ void Database::close() {
     m_inTransaction = false;
 }
 
-bool Database::isOpen() const {
-    return QSqlDatabase::contains(m_connectionName) &&
-           QSqlDatabase::database(m_connectionName, false).isOpen();
+bool Database::isServer() const {
+    return m_engine && m_engine->kind() == Engine::Kind::Server;
+}
+
+Engine& Database::engine() const {
+    if (!m_engine)
+        throw SqlError(QStringLiteral("Keine Verbindung zur Datenbank."));
+    return *m_engine;
 }
 
 sqlite3* Database::handle() const {
-    if (!isOpen())
-        throw SqlError(QStringLiteral("Keine Verbindung zur Datenbank."));
-    const QVariant v = QSqlDatabase::database(m_connectionName, false).driver()->handle();
-    return *static_cast<sqlite3* const*>(v.data());
+    // TODO: backups, restores and the integrity check on the server's own tools.
+    if (isServer())
+        throw SqlError(
+            QStringLiteral("Das geht nur mit einer Datenbankdatei, nicht auf dem Datenbankserver."));
+    return static_cast<SqliteEngine&>(engine()).handle();
 }
 
 void Database::exec(const QString& sql) {
@@ -207,7 +222,7 @@ void Database::exec(const QString& sql) {
 }
 
 void Database::begin() {
-    exec(QStringLiteral("begin immediate"));
+    exec(engine().beginStatement());
     m_inTransaction = true;
 }
 
@@ -218,16 +233,16 @@ void Database::commit() {
 
 void Database::rollback() {
     m_inTransaction = false;
-    if (!sqlite3_get_autocommit(handle()))
+    if (engine().inTransaction())
         exec(QStringLiteral("rollback"));
 }
 
 qint64 Database::lastInsertId() const {
-    return sqlite3_last_insert_rowid(handle());
+    return engine().lastInsertId();
 }
 
 qint64 Database::changes() const {
-    return sqlite3_changes64(handle());
+    return engine().changes();
 }
 
 Transaction::Transaction(Database& db) : m_db(db) {
@@ -245,7 +260,7 @@ Transaction::~Transaction() {
     try {
         if (m_savepoint.isEmpty()) {
             m_db.rollback();
-        } else if (!sqlite3_get_autocommit(m_db.handle())) {
+        } else if (m_db.engine().inTransaction()) {
             m_db.exec(QStringLiteral("rollback to ") + m_savepoint);
             m_db.exec(QStringLiteral("release ") + m_savepoint);
         }

@@ -5,11 +5,13 @@
 #include <QVariant>
 #include <memory>
 
+class Engine;
 class QLockFile;
 struct sqlite3;
 
-// The one connection to the database file. Opened in WAL mode with synchronous=FULL; a lock file
-// beside the database keeps a second running copy of the program away from it.
+// The one connection to the database: the file, opened in WAL mode with synchronous=FULL, a lock
+// file beside it keeping a second running copy of the program away; or a database server, where
+// every running copy is a connection of its own.
 class Database {
   public:
     Database();
@@ -25,9 +27,17 @@ class Database {
     // Opens the database file for reading only, beside the program's own connection: no lock file,
     // no change to the file's settings. Such a connection may live on another thread than the first.
     void openReadOnly(const QString& path);
+    // Connects to a database server; `connectionString` as libpq takes it ("host=... dbname=...").
+    // Throws SqlError naming server and database when no connection is made within five seconds.
+    void connectServer(const QString& connectionString);
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return m_engine != nullptr; }
+    bool isServer() const;
+    // The file; empty on a server.
     const QString& path() const { return m_path; }
+    // Throws SqlError when no connection is open.
+    Engine& engine() const;
+    // The file's engine handle, for what only the file does (backups by page, collations).
     sqlite3* handle() const;
 
     // Runs one statement that returns no rows we need. Throws SqlError with the engine's text.
@@ -49,6 +59,7 @@ class Database {
     static void registerFunctions(sqlite3* db);
     QString m_connectionName;
     QString m_path;
+    std::unique_ptr<Engine> m_engine;
     std::unique_ptr<QLockFile> m_lock;
     bool m_inTransaction = false;
     int m_savepoints = 0;

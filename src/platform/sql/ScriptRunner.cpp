@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "Database.h"
+#include "Engine.h"
 #include "SqlError.h"
 #include "SqlText.h"
 #include "Statement.h"
@@ -15,11 +16,30 @@ namespace {
 using Re = QRegularExpression;
 constexpr auto kCi = Re::CaseInsensitiveOption | Re::DotMatchesEverythingOption;
 
-QString quoteIdent(const QString& name) {
+QString unquoted(const QString& name) {
     QString n = name.trimmed();
     if (n.startsWith('"') || n.startsWith('['))
         n = n.mid(1, n.size() - 2);
-    return '"' + n + '"';
+    return n;
+}
+
+// The server folds names to lower case; quoted in that form they stay what they were.
+QString quoteIdent(const QString& name, Engine::Kind kind) {
+    return '"' + (kind == Engine::Kind::Server ? unquoted(name).toLower() : unquoted(name)) + '"';
+}
+
+// A column type of the script as the server declares it.
+QString serverType(const QString& declared) {
+    if (declared.startsWith(QLatin1String("CHAR(")))
+        return QStringLiteral("VARCHAR") + declared.mid(4);
+    static const QHash<QString, QString> types{
+        {QStringLiteral("DOUBLE"), QStringLiteral("DOUBLE PRECISION")},
+        {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("SERIAL PRIMARY KEY")},
+        {QStringLiteral("LOGICAL"), QStringLiteral("BOOLEAN")},
+        {QStringLiteral("BLOB"), QStringLiteral("BYTEA")},
+        {QStringLiteral("TIMESTAMP"), QStringLiteral("TIMESTAMP(3)")},
+    };
+    return types.value(declared, declared);
 }
 
 // A column type of the script as SQLite declares it. The declared name is kept where it tells the
@@ -86,25 +106,27 @@ QString unquoteLiteral(const QString& text) {
 }
 
 // A column with its type and, optionally, a number as its default ("MarkMax Double default 10").
-QString columnDefinition(const QString& definition) {
+QString columnDefinition(const QString& definition, Engine::Kind kind) {
     static const Re colRe(QStringLiteral("^(\"[^\"]+\"|\\[[^\\]]+\\]|\\w+)\\s+(.+?)"
                                          "(\\s+default\\s+(-?\\d+(\\.\\d+)?))?$"),
                           kCi);
     const auto m = colRe.match(definition.trimmed());
     if (!m.hasMatch())
         throw SqlError(QStringLiteral("Ungültige Spaltendefinition: %1").arg(definition));
-    const QString column = quoteIdent(m.captured(1)) + ' ' + sqliteType(m.captured(2));
+    const QString type = sqliteType(m.captured(2));
+    const QString column =
+        quoteIdent(m.captured(1), kind) + ' ' + (kind == Engine::Kind::Server ? serverType(type) : type);
     return m.captured(4).isEmpty() ? column : column + QStringLiteral(" DEFAULT ") + m.captured(4);
 }
 
 QString createIndex(const QString& table, const QString& index, const QStringList& columns, bool unique,
-                    bool descending) {
+                    bool descending, Engine::Kind kind) {
     QStringList cols;
     for (const QString& c : columns)
-        cols << quoteIdent(c) + (descending ? QStringLiteral(" DESC") : QString());
+        cols << quoteIdent(c, kind) + (descending ? QStringLiteral(" DESC") : QString());
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
-             quoteIdent(ScriptRunner::indexName(table, index)), quoteIdent(table),
+             quoteIdent(ScriptRunner::indexName(table, index), kind), quoteIdent(table, kind),
              cols.join(QStringLiteral(", ")));
 }
 
@@ -168,22 +190,22 @@ QStringList ScriptRunner::split(const QString& script) {
     return statements;
 }
 
-QString ScriptRunner::translate(const QString& statement) {
+QString ScriptRunner::translate(const QString& statement, Engine::Kind kind) {
     const QString s = statement.trimmed();
 
     static const Re createTableRe(
         QStringLiteral("^create\\s+table\\s+(\\S+)\\s*\\((.*)\\)\\s*(in\\s+database)?$"), kCi);
     if (const auto m = createTableRe.match(s); m.hasMatch()) {
         QStringList cols;
-        for (const QString& def : splitTopLevel(m.captured(2))) cols << columnDefinition(def);
+        for (const QString& def : splitTopLevel(m.captured(2))) cols << columnDefinition(def, kind);
         return QStringLiteral("CREATE TABLE %1 (%2)")
-            .arg(quoteIdent(m.captured(1)), cols.join(QStringLiteral(", ")));
+            .arg(quoteIdent(m.captured(1), kind), cols.join(QStringLiteral(", ")));
     }
 
     static const Re alterRe(QStringLiteral("^alter\\s+table\\s+(\\S+)\\s+add\\s+(column\\s+)?(.+)$"), kCi);
     if (const auto m = alterRe.match(s); m.hasMatch())
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-            .arg(quoteIdent(m.captured(1)), columnDefinition(m.captured(3)));
+            .arg(quoteIdent(m.captured(1), kind), columnDefinition(m.captured(3), kind));
 
     static const Re procRe(QStringLiteral("^execute\\s+procedure\\s+(\\w+)\\s*\\((.*)\\)$"), kCi);
     if (const auto m = procRe.match(s); m.hasMatch()) {
@@ -199,8 +221,8 @@ QString ScriptRunner::translate(const QString& statement) {
             if (!ok)
                 throw SqlError(QStringLiteral("Ungültige Index-Option: %1").arg(s));
             return createIndex(unquoteLiteral(args[0]), unquoteLiteral(args[2]),
-                               unquoteLiteral(args[3]).split(';', Qt::SkipEmptyParts), option & 1,
-                               option & 8);
+                               unquoteLiteral(args[3]).split(';', Qt::SkipEmptyParts), option & 1, option & 8,
+                               kind);
         }
         if (proc == QLatin1String("sp_modifytableproperty")) {
             if (args.size() != 5)
@@ -224,12 +246,12 @@ QString ScriptRunner::translate(const QString& statement) {
             }
             cols << col;
         }
-        return createIndex(m.captured(3), m.captured(2), cols, !m.captured(1).isEmpty(), descending);
+        return createIndex(m.captured(3), m.captured(2), cols, !m.captured(1).isEmpty(), descending, kind);
     }
 
     static const Re dropIndexRe(QStringLiteral("^drop\\s+index\\s+(\\w+)\\.(\\w+)$"), kCi);
     if (const auto m = dropIndexRe.match(s); m.hasMatch())
-        return QStringLiteral("DROP INDEX %1").arg(quoteIdent(indexName(m.captured(1), m.captured(2))));
+        return QStringLiteral("DROP INDEX %1").arg(quoteIdent(indexName(m.captured(1), m.captured(2)), kind));
 
     return s;
 }
@@ -253,10 +275,8 @@ QHash<QString, int> storedParameters(Database& db, const QString& sql) {
         table = m.captured(1);
         QStringList columns = splitTopLevel(m.captured(2));
         const QStringList values = splitTopLevel(m.captured(3));
-        if (columns.isEmpty()) {
-            Statement info(db, QStringLiteral("pragma table_info(%1)").arg(quoteIdent(table)));
-            while (info.step()) columns << info.value(1).toString();
-        }
+        if (columns.isEmpty())
+            for (const Engine::Column& column : db.engine().columns(unquoted(table))) columns << column.name;
         for (int i = 0; i < values.size() && i < columns.size(); ++i)
             if (const auto p = paramRe.match(values[i]); p.hasMatch())
                 targets << qMakePair(columns[i], p.captured(1));
@@ -271,13 +291,12 @@ QHash<QString, int> storedParameters(Database& db, const QString& sql) {
         return widths;
     static const Re charRe(QStringLiteral("^CHAR\\((\\d+)\\)"), kCi);
     QHash<QString, int> columnWidths;
-    Statement info(db, QStringLiteral("pragma table_info(%1)").arg(quoteIdent(table)));
-    while (info.step()) {
-        const auto m = charRe.match(info.value(2).toString());
-        columnWidths.insert(info.value(1).toString().toLower(), m.hasMatch() ? m.captured(1).toInt() : 0);
+    for (const Engine::Column& column : db.engine().columns(unquoted(table))) {
+        const auto m = charRe.match(column.declType);
+        columnWidths.insert(column.name.toLower(), m.hasMatch() ? m.captured(1).toInt() : 0);
     }
     for (const auto& [column, parameter] : targets)
-        widths.insert(parameter, columnWidths.value(quoteIdent(column).mid(1).chopped(1).toLower()));
+        widths.insert(parameter, columnWidths.value(unquoted(column).toLower()));
     return widths;
 }
 
@@ -305,10 +324,13 @@ QVariant storedText(const QVariant& value, int width) {
 qint64 ScriptRunner::run(Database& db, const QString& script, const QVariantMap& params) {
     const QList<Part> statements = parts(script);
     Transaction transaction(db);
-    sqlite3_set_last_insert_rowid(db.handle(), 0);
+    const Engine::Kind kind = db.engine().kind();
+    if (kind == Engine::Kind::File)
+        sqlite3_set_last_insert_rowid(db.handle(), 0);
+    bool inserted = false;
     for (const Part& part : statements) {
         try {
-            const QString sql = translate(part.text);
+            const QString sql = translate(part.text, kind);
             if (sql.isEmpty())
                 continue;
             Statement statement(db, sql);
@@ -323,13 +345,15 @@ qint64 ScriptRunner::run(Database& db, const QString& script, const QVariantMap&
                 statement.bind(name, writing ? storedText(value, widths.value(name)) : value);
             }
             statement.exec();
+            inserted = inserted ||
+                       (sql.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) && db.changes() > 0);
         } catch (const ScriptError&) {
             throw;
         } catch (const SqlError& e) {
             throw ScriptError(e.text(), part.line);
         }
     }
-    const qint64 lastId = db.lastInsertId();
+    const qint64 lastId = kind == Engine::Kind::File || inserted ? db.lastInsertId() : 0;
     transaction.commit();
     return lastId;
 }

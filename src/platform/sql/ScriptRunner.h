@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -7,8 +9,8 @@
 class Database;
 
 // Runs scripts of statements closed by ";", as the creation script and the upgrade batches write
-// them, on SQLite. The database engine these scripts were written for speaks a few forms SQLite does
-// not know; translate() turns each into its SQLite equivalent:
+// them, on the file or the server. The database engine these scripts were written for speaks a few forms
+// SQLite does not know; translate() turns each into its SQLite equivalent:
 //   CREATE TABLE t (... AutoInc, Char( n ), Logical, Memo ...) IN DATABASE
 //   ALTER TABLE t ADD COLUMN c <type>
 //   EXECUTE PROCEDURE sp_CreateIndex90('t','t.adi','NAME','a;b','',option,512,'')
@@ -27,8 +29,9 @@ class ScriptRunner {
     // or quote that is never closed is an error (ScriptError), not the end of the script.
     static QList<Part> parts(const QString& script);
     static QStringList split(const QString& script);
-    // The SQLite statement for one statement of a script; empty when there is nothing to run.
-    static QString translate(const QString& statement);
+    // The statement for one statement of a script, for the file or the server; empty when there is
+    // nothing to run.
+    static QString translate(const QString& statement, Engine::Kind kind = Engine::Kind::File);
     // The SQLite name of index `index` of `table`.
     static QString indexName(const QString& table, const QString& index);
     // Runs every statement of the script as one transaction: all of them or none. Parameters

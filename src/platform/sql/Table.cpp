@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "Database.h"
+#include "Engine.h"
 #include "ScriptRunner.h"
 #include "SqlError.h"
 #include "SqlText.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-QString q(const QString& ident) {
-    return '"' + ident + '"';
+QString q(const Database& db, const QString& ident) {
+    return db.engine().quoteName(ident);
 }
 
 using Kind = Table::ColumnKind;
@@ -90,23 +91,17 @@ void Table::setIndexName(const QString& index) {
     m_indexName = index;
     m_orderColumns.clear();
     if (!index.isEmpty() && m_db.isOpen()) {
-        Statement find(m_db, QStringLiteral("select name from sqlite_master where type='index' and "
-                                            "tbl_name=?1 collate nocase and name=?2 collate nocase"));
-        find.bind(1, m_tableName);
-        find.bind(2, ScriptRunner::indexName(m_tableName, index));
-        if (!find.step())
+        const QList<Engine::IndexColumn> columns =
+            m_db.engine().indexColumns(m_tableName, ScriptRunner::indexName(m_tableName, index));
+        if (columns.isEmpty())
             throw SqlError(QStringLiteral("Der Index „%1“ der Tabelle „%2“ wurde nicht gefunden.")
                                .arg(index, m_tableName));
-        Statement info(m_db, QStringLiteral("pragma index_xinfo(%1)").arg(q(find.value(0).toString())));
-        while (info.step()) {
-            if (info.int64(5) == 0)  // the row key, not an indexed column
-                continue;
+        for (const Engine::IndexColumn& column : columns) {
             // Texts in German order; the stored index itself stays in the engine's own order.
-            const QString column = info.value(2).toString();
-            const int stored = storedIndex(column);
+            const int stored = storedIndex(column.name);
             const bool text = stored >= 0 && m_columns[stored].kind == ColumnKind::Text;
-            m_orderColumns << q(column) + (text ? QStringLiteral(" collate german") : QString()) +
-                                  (info.int64(3) ? QStringLiteral(" desc") : QString());
+            m_orderColumns << q(m_db, column.name) + (text ? QStringLiteral(" collate german") : QString()) +
+                                  (column.descending ? QStringLiteral(" desc") : QString());
         }
     }
     if (isOpen())
@@ -159,11 +154,10 @@ void Table::open() {
     if (isOpen())
         return;
     std::vector<Column> columns;
-    Statement info(m_db, QStringLiteral("pragma table_info(%1)").arg(q(m_tableName)));
     static const QRegularExpression charRe(QStringLiteral("^CHAR\\((\\d+)\\)"));
-    while (info.step()) {
-        const QString declType = info.value(2).toString().toUpper();
-        Column c{info.value(1).toString(), kindOf(declType), 0};
+    for (const Engine::Column& stored : m_db.engine().columns(m_tableName)) {
+        const QString& declType = stored.declType;
+        Column c{stored.name, kindOf(declType), 0};
         if (const auto m = charRe.match(declType); m.hasMatch())
             c.size = m.captured(1).toInt();
         columns.push_back(c);
@@ -178,7 +172,8 @@ void Table::open() {
             throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, fixed));
     setIndexName(m_indexName);
     m_rowStatement = std::make_unique<Statement>(
-        m_db, QStringLiteral("select * from %1 where rowid=?1").arg(q(m_tableName)));
+        m_db,
+        QStringLiteral("select * from %1 where %2=?1").arg(q(m_db, m_tableName), m_db.engine().rowKey()));
     setState(State::Browse);
     loadKeys();
     scrolledTo(0);
@@ -197,12 +192,12 @@ QString Table::restriction() const {
     if (!m_filter.empty()) {
         QStringList terms;
         for (int i = 0; i < int(m_filter.size()); ++i)
-            terms << QStringLiteral("%1=:kwFilter%2").arg(q(m_filter[i].column)).arg(i);
+            terms << QStringLiteral("%1=:kwFilter%2").arg(q(m_db, m_filter[i].column)).arg(i);
         conditions << '(' + terms.join(QStringLiteral(" or ")) + ')';
     }
     if (m_master)
-        conditions << QStringLiteral("%1=:kwMaster").arg(q(m_detailField));
-    return conditions.isEmpty() ? QStringLiteral("1") : conditions.join(QStringLiteral(" and "));
+        conditions << QStringLiteral("%1=:kwMaster").arg(q(m_db, m_detailField));
+    return conditions.isEmpty() ? QStringLiteral("1=1") : conditions.join(QStringLiteral(" and "));
 }
 
 void Table::bindRestriction(Statement& statement) const {
@@ -218,15 +213,16 @@ void Table::bindRestriction(Statement& statement) const {
 
 QString Table::orderClause() const {
     QStringList order = m_orderColumns;
-    order << QStringLiteral("rowid");
+    order << m_db.engine().rowKey();
     return order.join(',');
 }
 
 void Table::loadKeys() {
     m_cache.clear();
     m_keys.clear();
-    Statement keys(m_db, QStringLiteral("select rowid from %1 where %2 order by %3")
-                             .arg(q(m_tableName), restriction(), orderClause()));
+    Statement keys(m_db,
+                   QStringLiteral("select %1 from %2 where %3 order by %4")
+                       .arg(m_db.engine().rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
     bindRestriction(keys);
     while (keys.step()) m_keys.push_back(keys.int64(0));
     setPosition(0);
@@ -381,16 +377,17 @@ int Table::findRow(const QStringList& fields, const QVariantList& values, bool c
             return -1;  // a value the field cannot hold matches no row
         }
         if (v.isNull()) {
-            conditions << QStringLiteral("%1 is null").arg(q(m_columns[column].name));
+            conditions << QStringLiteral("%1 is null").arg(q(m_db, m_columns[column].name));
             continue;
         }
         const bool fold = caseInsensitive && v.typeId() == QMetaType::QString;
         conditions << (fold ? QStringLiteral("kw_fold(%1)=kw_fold(?)") : QStringLiteral("%1=?"))
-                          .arg(q(m_columns[column].name));
+                          .arg(q(m_db, m_columns[column].name));
         binds << v;
     }
-    Statement find(m_db, QStringLiteral("select rowid from %1 where %2 order by %3 limit 1")
-                             .arg(q(m_tableName), conditions.join(QStringLiteral(" and ")), orderClause()));
+    Statement find(m_db, QStringLiteral("select %1 from %2 where %3 order by %4 limit 1")
+                             .arg(m_db.engine().rowKey(), q(m_db, m_tableName),
+                                  conditions.join(QStringLiteral(" and ")), orderClause()));
     bindRestriction(find);
     const int first = find.parameterNames().size() - int(binds.size());
     for (int i = 0; i < binds.size(); ++i) find.bind(first + i + 1, binds[i]);
@@ -403,8 +400,8 @@ QVariant Table::lookup(const QString& keyField, const QVariant& key, const QStri
     if (keyColumn < 0 || resultColumn < 0)
         return Cursor::lookup(keyField, key, resultField);
     Statement find(m_db, QStringLiteral("select %1 from %2 where %3 and %4=:kwKey order by %5 limit 1")
-                             .arg(q(m_columns[resultColumn].name), q(m_tableName), restriction(),
-                                  q(m_columns[keyColumn].name), orderClause()));
+                             .arg(q(m_db, m_columns[resultColumn].name), q(m_db, m_tableName), restriction(),
+                                  q(m_db, m_columns[keyColumn].name), orderClause()));
     bindRestriction(find);
     find.bind(QStringLiteral("kwKey"), key);
     return find.step() ? find.value(0) : QVariant();
@@ -474,16 +471,16 @@ void Table::post() {
     for (int i = 0; i < int(m_columns.size()); ++i) {
         if (!m_modified[i])
             continue;
-        names << q(m_columns[i].name);
+        names << q(m_db, m_columns[i].name);
         values << m_buffer[i];
     }
     if (state() == State::Insert) {
         QStringList marks;
         for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
         const QString sql = names.isEmpty()
-                                ? QStringLiteral("insert into %1 default values").arg(q(m_tableName))
+                                ? QStringLiteral("insert into %1 default values").arg(q(m_db, m_tableName))
                                 : QStringLiteral("insert into %1 (%2) values (%3)")
-                                      .arg(q(m_tableName), names.join(','), marks.join(','));
+                                      .arg(q(m_db, m_tableName), names.join(','), marks.join(','));
         try {
             Statement insert(m_db, sql);
             for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
@@ -502,8 +499,8 @@ void Table::post() {
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral("=?");
         try {
-            Statement update(
-                m_db, QStringLiteral("update %1 set %2 where rowid=?").arg(q(m_tableName), sets.join(',')));
+            Statement update(m_db, QStringLiteral("update %1 set %2 where %3=?")
+                                       .arg(q(m_db, m_tableName), sets.join(','), m_db.engine().rowKey()));
             for (int i = 0; i < values.size(); ++i) update.bind(i + 1, values[i]);
             update.bind(int(values.size()) + 1, m_editKey);
             update.exec();
@@ -529,7 +526,7 @@ void Table::post() {
                     [&](const FilterTerm& f) { return name.compare(f.column, Qt::CaseInsensitive) == 0; }) ||
                 (m_master && name.compare(m_detailField, Qt::CaseInsensitive) == 0) ||
                 std::any_of(m_orderColumns.begin(), m_orderColumns.end(), [&](const QString& order) {
-                    return order.section(' ', 0, 0).compare(q(name), Qt::CaseInsensitive) == 0;
+                    return order.section(' ', 0, 0).compare(q(m_db, name), Qt::CaseInsensitive) == 0;
                 });
     }
     if (moves)
@@ -562,7 +559,8 @@ void Table::remove() {
         throw SqlError(QStringLiteral("Kein Datensatz zum Löschen in „%1“.").arg(m_tableName));
     const int pos = recNo();
     const qint64 key = m_keys[pos];
-    Statement del(m_db, QStringLiteral("delete from %1 where rowid=?").arg(q(m_tableName)));
+    Statement del(
+        m_db, QStringLiteral("delete from %1 where %2=?").arg(q(m_db, m_tableName), m_db.engine().rowKey()));
     del.bind(1, key);
     del.exec();
     if (m_db.changes() == 0)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Engine.h"
+
+struct pg_conn;
+
+// The database server: one connection through libpq. A connection that cannot be made within
+// five seconds is given up with a German message naming server and database.
+class PgEngine : public Engine {
+  public:
+    explicit PgEngine(const QString& connectionString);
+    ~PgEngine() override;
+    PgEngine(const PgEngine&) = delete;
+    PgEngine& operator=(const PgEngine&) = delete;
+
+    Kind kind() const override { return Kind::Server; }
+    std::unique_ptr<EngineStatement> prepare(const QString& sql) override;
+    QString beginStatement() const override { return QStringLiteral("begin"); }
+    bool inTransaction() const override;
+    qint64 lastInsertId() override;
+    qint64 changes() const override { return m_changes; }
+    // Names the server folds to lower case; quoted in that form they stay what they were.
+    QString quoteName(const QString& name) const override { return '"' + name.toLower() + '"'; }
+    QString rowKey() const override { return QStringLiteral("id"); }
+    QStringList tables() override;
+    QList<Column> columns(const QString& table) override;
+    QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;
+
+    // "Server „host“, Datenbank „name“", for messages.
+    QString description() const;
+    // Statements record what they changed; the connection says it for the last one.
+    void setChanges(qint64 changes) { m_changes = changes; }
+    pg_conn* connection() const { return m_connection; }
+    QString nextStatementName() { return QStringLiteral("kw_%1").arg(++m_statements); }
+
+  private:
+    pg_conn* m_connection = nullptr;
+    qint64 m_changes = 0;
+    quint64 m_statements = 0;
+};
