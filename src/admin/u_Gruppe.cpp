@@ -1,12 +1,12 @@
 #include "u_Gruppe.h"
 
-#include "EditorParts.h"
 #include "data/u_dm.h"
 #include "u_RichterSearch.h"
 #include "ui/AmountBox.h"
 #include "ui/DataGrid.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/RecordBinder.h"
 #include "ui/TabOrder.h"
 

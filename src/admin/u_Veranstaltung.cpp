@@ -1,7 +1,6 @@
 #include "u_Veranstaltung.h"
 
 #include "ClubDocuments.h"
-#include "EditorParts.h"
 #include "EntryImportWindow.h"
 #include "data/CompetitionFacts.h"
 #include "data/EntryForm.h"
@@ -23,6 +22,7 @@
 #include "ui/DateBox.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/RecordBinder.h"
 #include "ui/TabOrder.h"
 
