@@ -1,6 +1,6 @@
-#include "../report/EventFixture.h"
-#include "../report/ModalWatcher.h"
-#include "../report/ReportTestSupport.h"
+#include "EventFixture.h"
+#include "ModalAnswer.h"
+#include "ReportTestSupport.h"
 #include "MailFixture.h"
 #include "admin/ClubDocuments.h"
 #include "admin/u_TextAnzeige.h"
@@ -118,7 +118,7 @@ TEST_F(ClubDocumentsTest, JudgeAnalysisOpensOnTheWholeEvent) {
     openEditor(smallEvent());
     QString caption;
     int scope = -1;
-    onNextModal([&](QWidget* modal) {
+    closeNextModal([&](QWidget* modal) {
         caption = modal->windowTitle();
         if (auto* window = qobject_cast<JudgeAnalysisWindow*>(modal))
             scope = window->cbx_Umfang->currentData().toInt();

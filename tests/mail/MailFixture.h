@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../report/ReportTestSupport.h"
+#include "ReportTestSupport.h"
 #include "ProgramFolderFixture.h"
 #include "SmtpServer.h"
 

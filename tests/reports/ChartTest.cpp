@@ -1,4 +1,4 @@
-#include "../report/ReportTestSupport.h"
+#include "ReportTestSupport.h"
 #include "DesktopStandIn.h"
 #include "data/u_dm.h"
 #include "reports/u_Diagramm.h"
