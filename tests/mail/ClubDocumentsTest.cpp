@@ -1,7 +1,7 @@
 #include "EventFixture.h"
+#include "MailFixture.h"
 #include "ModalAnswer.h"
 #include "ReportTestSupport.h"
-#include "MailFixture.h"
 #include "admin/ClubDocuments.h"
 #include "admin/u_TextAnzeige.h"
 #include "admin/u_Veranstaltung.h"

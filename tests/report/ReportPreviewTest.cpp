@@ -171,7 +171,8 @@ TEST_F(ReportPreviewTest, PrintingAsksThroughThePrinterDialog) {
     runner->setShowPrintDialog(true);
     ReportPreview preview(*runner);
     bool asked = false;
-    closeNextModal([&asked](QWidget* modal) { asked = qobject_cast<QAbstractPrintDialog*>(modal) != nullptr; });
+    closeNextModal(
+        [&asked](QWidget* modal) { asked = qobject_cast<QAbstractPrintDialog*>(modal) != nullptr; });
     preview.print();
     EXPECT_TRUE(asked);
 }

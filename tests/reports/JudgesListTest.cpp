@@ -1,6 +1,6 @@
+#include "DesktopStandIn.h"
 #include "ModalAnswer.h"
 #include "ReportTestSupport.h"
-#include "DesktopStandIn.h"
 #include "data/u_dm.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
