@@ -7,6 +7,7 @@
 #include "reports/u_RichterListendruck.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QListWidget>
