@@ -1,6 +1,6 @@
 #include "SearchList.h"
 
-#include "EditorParts.h"
+#include "ui/EditorParts.h"
 
 #include "platform/sql/Cursor.h"
 #include "platform/sql/CursorModel.h"

@@ -1,6 +1,5 @@
 #include "u_Gruppe.h"
 
-#include "EditorParts.h"
 #include "data/JudgeAssignments.h"
 #include "data/u_dm.h"
 #include "u_RichterSearch.h"
@@ -8,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/RecordBinder.h"
 #include "ui/TabOrder.h"
 

@@ -1,12 +1,12 @@
 #include "u_Person.h"
 
-#include "EditorParts.h"
 #include "data/ClubSearch.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "u_Verein.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/IconCollection.h"
 #include "ui/TabOrder.h"
 

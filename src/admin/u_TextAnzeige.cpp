@@ -1,6 +1,6 @@
 #include "u_TextAnzeige.h"
 
-#include "EditorParts.h"
+#include "ui/EditorParts.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,7 +1,6 @@
 #include "u_Veranstaltung.h"
 
 #include "ClubDocuments.h"
-#include "EditorParts.h"
 #include "EntryFormRun.h"
 #include "EntryImportRun.h"
 #include "data/CompetitionFacts.h"
@@ -22,6 +21,7 @@
 #include "ui/DateBox.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/RecordBinder.h"
 #include "ui/TabOrder.h"
 

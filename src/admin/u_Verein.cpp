@@ -1,9 +1,9 @@
 #include "u_Verein.h"
 
-#include "EditorParts.h"
 #include "data/u_dm.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/PictureBox.h"
 #include "ui/RecordBinder.h"
 

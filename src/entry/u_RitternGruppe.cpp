@@ -1,7 +1,6 @@
 #include "u_RitternGruppe.h"
 
 #include "EntryParts.h"
-#include "admin/EditorParts.h"
 #include "data/CompetitionFacts.h"
 #include "data/MarkRows.h"
 #include "data/u_dm.h"
@@ -13,6 +12,7 @@
 #include "u_RitternEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/PanelList.h"
 
 #include <QAction>

@@ -1,7 +1,6 @@
 #include "u_WertungGruppe.h"
 
 #include "EntryParts.h"
-#include "admin/EditorParts.h"
 #include "data/CompetitionFacts.h"
 #include "data/MarkQueries.h"
 #include "data/u_dm.h"
@@ -13,6 +12,7 @@
 #include "u_WertungEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/PanelList.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "u_SD_BelegEMail.h"
 
-#include "admin/EditorParts.h"
 #include "data/u_dm.h"
 #include "platform/desktop/PasswordProtection.h"
 #include "platform/sql/SqlError.h"
 #include "ui/Dialogs.h"
+#include "ui/EditorParts.h"
 #include "ui/RecordBinder.h"
 #include "ui/u_FrameStreifen.h"
 

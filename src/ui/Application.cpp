@@ -1,12 +1,16 @@
 #include "Application.h"
 
 #include "Dialogs.h"
+#include "ReportDialogs.h"
 #include "platform/sql/SqlError.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    static ReportDialogs reportDialogs;
+    ReportPrompts::install(&reportDialogs);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

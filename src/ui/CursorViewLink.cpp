@@ -8,7 +8,8 @@ CursorViewLink::CursorViewLink(QAbstractItemView* view, CursorModel* model)
     : QObject(view), m_view(view), m_model(model) {
     connect(model, &CursorModel::currentRowChanged, this, &CursorViewLink::followCursor);
     connect(model, &QAbstractItemModel::modelReset, this, &CursorViewLink::followCursor);
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &CursorViewLink::followView);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CursorViewLink::followView);
     followCursor();
 }
 

@@ -80,4 +80,3 @@ void PanelList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     scheduleDelayedItemsLayout();
 }
-

@@ -1,6 +1,6 @@
 // Files a user may be handed that no editor of ours wrote: both programs refuse them in German and
 // keep working.
-#include "../report/ReportTestSupport.h"
+#include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"

@@ -1,5 +1,5 @@
-#include "../report/ModalWatcher.h"
-#include "../report/ReportTestSupport.h"
+#include "ModalAnswer.h"
+#include "ReportTestSupport.h"
 #include "app/u_Main.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
@@ -270,7 +270,7 @@ TEST_F(ReportDesignerTest, PreviewOffersTheEventsAndGroupsOfTheDatabase) {
     auto window = designer();
     ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
     QStringList offered;
-    onNextModal([&offered](QWidget* modal) {
+    closeNextModal([&offered](QWidget* modal) {
         auto* choice = qobject_cast<PreviewChoiceDialog*>(modal);
         ASSERT_TRUE(choice);
         offered << choice->cbx_Veranstaltung->currentText() << QString::number(choice->cbx_Gruppe->count());
@@ -289,7 +289,7 @@ TEST_F(ReportDesignerTest, PreviewOffersTheEventsAndGroupsOfTheDatabase) {
     // Cancelled, the preview is not built; the choice made before is offered first.
     window->tabs()->setCurrentIndex(0);
     QString preselected;
-    onNextModal([&preselected](QWidget* modal) {
+    closeNextModal([&preselected](QWidget* modal) {
         auto* choice = qobject_cast<PreviewChoiceDialog*>(modal);
         ASSERT_TRUE(choice);
         preselected = choice->cbx_Gruppe->currentText();
@@ -555,11 +555,11 @@ TEST_F(ReportDesignerTest, ADataSetsSqlChangeUndoes) {
     const QString changed = QStringLiteral("select Bezeichnung from Veranstaltung");
     const auto sqlShown = [&] {
         QString shown;
-        onNextModal([&](QWidget* dialog) { shown = dialog->findChild<QPlainTextEdit*>()->toPlainText(); });
+        closeNextModal([&](QWidget* dialog) { shown = dialog->findChild<QPlainTextEdit*>()->toPlainText(); });
         window->menuAction(QStringLiteral("Data..."))->trigger();
         return shown;
     };
-    onNextModal([&](QWidget* dialog) {
+    closeNextModal([&](QWidget* dialog) {
         dialog->findChild<QPlainTextEdit*>()->setPlainText(changed);
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("SQL übernehmen"))
@@ -625,7 +625,7 @@ TEST_F(ReportDesignerTest, StandaloneGivesTheDatabaseBack) {
 TEST_F(ReportDesignerTest, DataSetsAreAddedInTheirDialog) {
     auto window = designer();
     ASSERT_TRUE(window->openTemplate(templatePath(QStringLiteral("ErgebnisGruppe.fr3"))));
-    onNextModal([](QWidget* dialog) {
+    closeNextModal([](QWidget* dialog) {
         const auto buttons = dialog->findChildren<QPushButton*>();
         const auto button = [&](const QString& text) {
             return *std::find_if(buttons.begin(), buttons.end(),
@@ -704,7 +704,7 @@ TEST_F(ReportDesignerTest, CtrlAltROpensTheDesignerFromTheMainWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QString title;
     bool modal = false;
-    onNextModal([&](QWidget* window) {
+    closeNextModal([&](QWidget* window) {
         title = window->windowTitle();
         modal = qobject_cast<Tfrm_ReportDesigner*>(window) && window->isModal();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../scoring/ScoringFixture.h"
+#include "ScoringFixture.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "../report/EventFixture.h"
-#include "../report/ModalWatcher.h"
-#include "../report/ReportTestSupport.h"
+#include "EventFixture.h"
 #include "MailFixture.h"
+#include "ModalAnswer.h"
+#include "ReportTestSupport.h"
 #include "admin/ClubDocuments.h"
 #include "admin/EntryFormRun.h"
 #include "admin/u_TextAnzeige.h"
@@ -120,7 +120,7 @@ TEST_F(ClubDocumentsTest, JudgeAnalysisOpensOnTheWholeEvent) {
     openEditor(smallEvent());
     QString caption;
     int scope = -1;
-    onNextModal([&](QWidget* modal) {
+    closeNextModal([&](QWidget* modal) {
         caption = modal->windowTitle();
         if (auto* window = qobject_cast<JudgeAnalysisWindow*>(modal))
             scope = window->cbx_Umfang->currentData().toInt();

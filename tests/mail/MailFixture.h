@@ -1,7 +1,8 @@
 #pragma once
 
-#include "../report/ReportTestSupport.h"
+#include "ModalAnswer.h"
 #include "ProgramFolderFixture.h"
+#include "ReportTestSupport.h"
 #include "SmtpServer.h"
 
 #include <QApplication>
@@ -30,15 +31,5 @@ class MailTest : public ProgramFolderTest {
 // Runs `answer` on the next modal window of type T as soon as it shows.
 template <class T>
 void answerNext(std::function<void(T*)> answer) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-            window && window->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(window);
-        }
-    });
-    timer->start();
+    answerNextModal<T>([answer](T& window) { answer(&window); });
 }

@@ -1,4 +1,4 @@
-#include "../report/ReportTestSupport.h"
+#include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/TableExport.h"

@@ -1,3 +1,4 @@
+#include "ModalAnswer.h"
 #include "ProgramFolderFixture.h"
 #include "admin/u_Nummern.h"
 #include "admin/u_Person.h"
@@ -74,24 +75,10 @@ class ParticipantsTest : public ProgramFolderTest {
         return ids.join(',');
     }
     DataGrid* grid() { return frm().findChild<DataGrid*>("grd_Teilnehmer"); }
-    // Answers the next modal window, once it shows, with `answer`.
-    template <class Window>
-    void onNextModal(std::function<void(Window&)> answer) {
-        auto* timer = new QTimer(qApp);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-            if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                answer(*window);
-            }
-        });
-        timer->start();
-    }
     // The person dialog filled in and confirmed; the club by its name in the box.
     void enterPerson(const QString& vorname, const QString& nachname, const QString& verein, int geschlecht,
                      int jahrgang) {
-        onNextModal<Tfrm_Person>([=](Tfrm_Person& dialog) {
+        answerNextModal<Tfrm_Person>([=](Tfrm_Person& dialog) {
             dialog.edt_Vorname->setText(vorname);
             dialog.edt_Nachname->setText(nachname);
             dialog.cbx_Verein->setCurrentIndex(dialog.cbx_Verein->findText(verein));
@@ -329,7 +316,7 @@ TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
               6);
     EXPECT_EQ(list().recordCount(), 6);
 
-    onNextModal<Tfrm_Person>([](Tfrm_Person& dialog) { dialog.reject(); });
+    answerNextModal<Tfrm_Person>([](Tfrm_Person& dialog) { dialog.reject(); });
     frm().procNewParticipant();
     EXPECT_EQ(scalar("select count(*) from Teilnehmer").toInt(), 6);
 }
@@ -337,7 +324,7 @@ TEST_F(ParticipantsTest, NewParticipantTakesAMatchingPersonOrMakesANewOne) {
 TEST_F(ParticipantsTest, ParticipantFromThePersonList) {
     openEvent();
     for (const char* key : {"Gruber", ""}) {  // chosen, then cancelled
-        onNextModal<Tfrm_PersonSearch>([key](Tfrm_PersonSearch& search) {
+        answerNextModal<Tfrm_PersonSearch>([key](Tfrm_PersonSearch& search) {
             if (*key) {
                 search.edt_Name->setText(key);
                 QTest::keyClick(search.edt_Name, Qt::Key_Return);
@@ -357,7 +344,7 @@ TEST_F(ParticipantsTest, ParticipantFromThePersonListIsSelectedAmongOthers) {
     participants({{1, 1}, {2, 2}, {4, 3}});
     openEvent();
     select(1);
-    onNextModal<Tfrm_PersonSearch>([](Tfrm_PersonSearch& search) {
+    answerNextModal<Tfrm_PersonSearch>([](Tfrm_PersonSearch& search) {
         search.edt_Name->setText("Gruber");
         QTest::keyClick(search.edt_Name, Qt::Key_Return);
     });
@@ -375,7 +362,7 @@ TEST_F(ParticipantsTest, DoubleClickCorrectsThePersonEverywhere) {
     // No at the reactivation question opens the person dialog with the stored values.
     Dialogs::setNextAnswer(QMessageBox::No);
     QString shown;
-    onNextModal<Tfrm_Person>([&](Tfrm_Person& dialog) {
+    answerNextModal<Tfrm_Person>([&](Tfrm_Person& dialog) {
         shown = QStringList({dialog.edt_Vorname->text(), dialog.edt_Nachname->text(),
                              dialog.cbx_Verein->currentText(), dialog.cbx_Geschlecht->currentText(),
                              QString::number(dialog.edt_Jahrgang->value())})
@@ -397,7 +384,7 @@ TEST_F(ParticipantsTest, DoubleClickCorrectsThePersonEverywhere) {
 
     // An active participant goes straight to the person dialog; cancelling changes nothing.
     select(1);
-    onNextModal<Tfrm_Person>([](Tfrm_Person& dialog) {
+    answerNextModal<Tfrm_Person>([](Tfrm_Person& dialog) {
         dialog.edt_Vorname->setText("Josef");
         dialog.reject();
     });

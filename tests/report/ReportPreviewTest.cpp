@@ -1,5 +1,5 @@
 #include "DesktopStandIn.h"
-#include "ModalWatcher.h"
+#include "ModalAnswer.h"
 #include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/widgets/PageView.h"
@@ -171,7 +171,8 @@ TEST_F(ReportPreviewTest, PrintingAsksThroughThePrinterDialog) {
     runner->setShowPrintDialog(true);
     ReportPreview preview(*runner);
     bool asked = false;
-    onNextModal([&asked](QWidget* modal) { asked = qobject_cast<QAbstractPrintDialog*>(modal) != nullptr; });
+    closeNextModal(
+        [&asked](QWidget* modal) { asked = qobject_cast<QAbstractPrintDialog*>(modal) != nullptr; });
     preview.print();
     EXPECT_TRUE(asked);
 }

@@ -1,5 +1,5 @@
-#include "../report/ReportTestSupport.h"
 #include "DesktopStandIn.h"
+#include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "reports/u_Diagramm.h"
 #include "ui/Dialogs.h"

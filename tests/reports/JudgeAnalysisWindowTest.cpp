@@ -1,5 +1,5 @@
-#include "../report/ModalWatcher.h"
-#include "../report/ReportTestSupport.h"
+#include "ModalAnswer.h"
+#include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "reports/JudgeAnalysisWindow.h"
@@ -81,7 +81,7 @@ TEST_F(JudgeAnalysisWindowTest, OpensFromTheJudgesListsOnTheChosenGroup) {
     Tfrm_RichterListendruck lists(dm(), *runner);
     lists.show();
     int shownGroup = -1;
-    onNextModal([&](QWidget* modal) {
+    closeNextModal([&](QWidget* modal) {
         if (auto* window = qobject_cast<JudgeAnalysisWindow*>(modal))
             shownGroup = window->cbx_Umfang->currentData().toInt();
     });

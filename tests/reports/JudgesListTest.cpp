@@ -1,12 +1,13 @@
-#include "../report/ModalWatcher.h"
-#include "../report/ReportTestSupport.h"
 #include "DesktopStandIn.h"
+#include "ModalAnswer.h"
+#include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "reports/u_RichterListendruck.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QListWidget>
@@ -129,7 +130,7 @@ TEST_F(JudgesListTest, OneTickedGroupPrintsThatGroupsSheet) {
     auto frm = open(groups[0]);
     tick(frm->cb_Gruppen, {2});
     bool previewed = false;
-    onNextModal([&previewed](QWidget* modal) { previewed = qobject_cast<ReportPreview*>(modal); });
+    closeNextModal([&previewed](QWidget* modal) { previewed = qobject_cast<ReportPreview*>(modal); });
     frm->procPrint();
     EXPECT_TRUE(previewed);
     EXPECT_EQ(runner->variable(QStringLiteral("Gruppe_id")).toInt(), groups[2]);

@@ -1,4 +1,4 @@
-#include "../report/ReportTestSupport.h"
+#include "ReportTestSupport.h"
 #include "reports/Pdf_Helper.h"
 
 #include <QColor>

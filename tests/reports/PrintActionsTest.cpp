@@ -1,5 +1,5 @@
-#include "../report/ModalWatcher.h"
-#include "../report/ReportTestSupport.h"
+#include "ModalAnswer.h"
+#include "ReportTestSupport.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/widgets/PageView.h"
@@ -33,7 +33,7 @@ class PrintActionsTest : public ReportTest {
     };
     Shown run(void (PrintActions::*action)()) {
         Shown shown;
-        onNextModal([&shown](QWidget* modal) {
+        closeNextModal([&shown](QWidget* modal) {
             auto* preview = qobject_cast<ReportPreview*>(modal);
             shown.preview = preview;
             if (!preview)
@@ -87,7 +87,7 @@ TEST_F(PrintActionsTest, EachButtonPreviewsItsListWithTheOutlineHidden) {
 TEST_F(PrintActionsTest, WithoutASpecialListOnlyTheMessageAppears) {
     QFile::remove(templatePath(QStringLiteral("Sonderliste.fr3")));
     QString message;
-    onNextModal([&message](QWidget* modal) {
+    closeNextModal([&message](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             message = box->text();
     });

@@ -23,16 +23,16 @@ int CompetitionBuilder::event(const QString& title, const QDate& date, const QSt
                   {title, subtitle.isEmpty() ? QVariant() : subtitle, date, place, organiserId});
 }
 
-int CompetitionBuilder::group(int eventId, const QString& name, const QString& jahrgang) {
+int CompetitionBuilder::group(int eventId, const QString& name, const QString& jahrgang, int rounds) {
     return insert(QStringLiteral("insert into Gruppe (Bezeichnung, Jahrgang, Veranstaltung_id, Sort, "
-                                 "Durchgaenge) values (?, ?, ?, ?, 1)"),
-                  {name, jahrgang.isEmpty() ? QVariant() : jahrgang, eventId, m_sort++});
+                                 "Durchgaenge) values (?, ?, ?, ?, ?)"),
+                  {name, jahrgang.isEmpty() ? QVariant() : jahrgang, eventId, m_sort++, rounds});
 }
 
 int CompetitionBuilder::person(const QString& surname, const QString& firstName, int clubId) {
     return insert(
         QStringLiteral("insert into Person (Nachname, Vorname, Geschlecht, Verein_id) values (?, ?, 1, ?)"),
-        {surname, firstName, clubId});
+        {surname, firstName, clubId > 0 ? QVariant(clubId) : QVariant()});
 }
 
 int CompetitionBuilder::participant(int groupId, int personId, int nr, bool withdrawn) {
@@ -79,7 +79,7 @@ int CompetitionBuilder::tieBreakEntry(int participantId, int place, int repetiti
                   {participantId, place, repetition});
 }
 
-int CompetitionBuilder::tieBreakMark(int judgeId, int entryId, int round, double value) {
+int CompetitionBuilder::tieBreakMark(int judgeId, int entryId, int round, const QVariant& value) {
     return insert(
         QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id, Richter_id, Durchgang, Wertung, "
                        "gewertet) values (?, ?, ?, ?, 0)"),

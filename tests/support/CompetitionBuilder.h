@@ -17,7 +17,8 @@ class CompetitionBuilder {
     int event(const QString& title, const QDate& date, const QString& place, int organiserId,
               const QString& subtitle = {});
     // Groups of an event follow each other in the order they are built.
-    int group(int eventId, const QString& name, const QString& jahrgang = {});
+    int group(int eventId, const QString& name, const QString& jahrgang = {}, int rounds = 1);
+    // A person of the club, or without a club for 0.
     int person(const QString& surname, const QString& firstName, int clubId);
     int participant(int groupId, int personId, int nr, bool withdrawn = false);
     // A person of the club entered into the group with that start number.
@@ -34,7 +35,8 @@ class CompetitionBuilder {
     int mark(int judgeId, int participantId, int round, double value);
     // A tie-break entry of the participant for the place, and a judge's mark for it.
     int tieBreakEntry(int participantId, int place, int repetition);
-    int tieBreakMark(int judgeId, int entryId, int round, double value);
+    // A null `value` is a mark not yet given.
+    int tieBreakMark(int judgeId, int entryId, int round, const QVariant& value);
 
   private:
     int insert(const QString& sql, const QVariantList& values);

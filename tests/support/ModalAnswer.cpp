@@ -3,15 +3,14 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
-QTimer* answerNextModal(std::function<void(QWidget*)> answer) {
+QTimer* answerNextModalWhere(std::function<bool(QWidget*)> accepts, std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
     const QPointer<QWidget> asking = QApplication::activeModalWidget();
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, asking] {
+    QObject::connect(timer, &QTimer::timeout, [timer, accepts, answer, asking] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != asking && modal->isVisible()) {
+        if (modal && modal != asking && modal->isVisible() && accepts(modal)) {
             timer->stop();
             timer->deleteLater();
             answer(modal);
@@ -19,4 +18,17 @@ QTimer* answerNextModal(std::function<void(QWidget*)> answer) {
     });
     timer->start();
     return timer;
+}
+
+QTimer* answerNextModal(std::function<void(QWidget*)> answer) {
+    return answerNextModalWhere([](QWidget*) { return true; }, std::move(answer));
+}
+
+QTimer* closeNextModal(std::function<void(QWidget*)> look) {
+    return answerNextModal([look](QWidget* modal) {
+        const QPointer<QWidget> shown = modal;
+        look(modal);
+        if (shown)
+            shown->close();
+    });
 }

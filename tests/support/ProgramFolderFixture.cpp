@@ -5,7 +5,9 @@
 
 #include <QFile>
 
-QString shippedCreationScript() { return QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"); }
+QString shippedCreationScript() {
+    return QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql");
+}
 
 ProgramFolderTest::ProgramFolderTest() {
     QFile::copy(shippedCreationScript(), path(QStringLiteral("GenerateDb.sql")));
@@ -31,7 +33,9 @@ Tdm& ProgramFolderTest::startDataModule() {
     return *m_dm;
 }
 
-void ProgramFolderTest::stopDataModule() { m_dm.reset(); }
+void ProgramFolderTest::stopDataModule() {
+    m_dm.reset();
+}
 
 int ProgramFolderTest::exec(const QString& sql) {
     m_dm->Db.exec(sql);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 class Tdm;
@@ -11,7 +11,7 @@ class Tdm;
 // A fresh program folder for one test: the shipped creation script, and a data module that the
 // test starts when it is ready (after writing kw.ini or placing an old database, say).
 class ProgramFolderTest : public ::testing::Test {
-protected:
+  protected:
     ProgramFolderTest();
     ~ProgramFolderTest() override;
 
@@ -28,7 +28,7 @@ protected:
     // The first column "x" of every row, joined by ",".
     QString column(const QString& sql);
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<Tdm> m_dm;
 };

@@ -2,12 +2,12 @@
 
 #include "platform/sql/Database.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 // A real database file with the shipped schema, for tests of the data layer.
 class SqlTest : public ::testing::Test {
-protected:
+  protected:
     SqlTest();
     // Runs statements in SQLite's own dialect.
     void exec(const QString& sql);

@@ -1,8 +1,8 @@
 #include "PropertyEditor.h"
 
+#include "ReportPrompts.h"
 #include "platform/report/ReportDesignDocument.h"
 #include "platform/report/ReportModel.h"
-#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,7 +135,7 @@ PropertyEditor::PropertyEditor(ReportDesignDocument& document, QWidget* parent)
         const QString property = m_properties[row];
         const QVariant value = m_elements[0]->property(property.toLatin1().constData());
         if (value.metaType().id() == QMetaType::QColor) {
-            const QColor colour = Dialogs::colour(this, value.value<QColor>());
+            const QColor colour = ReportPrompts::current().colour(this, value.value<QColor>());
             if (colour.isValid())
                 commit(property, colour);
         } else if (isLongText(property) || value.toString().contains(QLatin1Char('\n'))) {
@@ -296,8 +296,8 @@ bool PropertyEditor::commitText(const QString& property, const QString& text) {
             value = text;
     }
     if (!ok) {
-        Dialogs::error(this,
-                       QStringLiteral("„%1“ ist kein gültiger Wert für „%2“.").arg(text, label(property)));
+        ReportPrompts::current().error(
+            this, QStringLiteral("„%1“ ist kein gültiger Wert für „%2“.").arg(text, label(property)));
         refreshValues();
         return false;
     }
@@ -309,7 +309,7 @@ void PropertyEditor::commit(const QString& property, const QVariant& value) {
     // Names identify data sets, styles and variables in expressions: they stay unique.
     if (property == QLatin1String("name") && !value.toString().isEmpty() &&
         (m_elements.size() > 1 || m_document.isNameTaken(value.toString(), m_elements[0]))) {
-        Dialogs::error(
+        ReportPrompts::current().error(
             this, QStringLiteral("Der Name „%1“ ist in der Vorlage schon vergeben.").arg(value.toString()));
         refreshValues();
         return;

@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "PageView.h"
+#include "ReportPrompts.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PdfExport.h"
@@ -8,7 +9,6 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/TableExport.h"
-#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -129,8 +129,8 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     view->addWidget(m_find);
     const auto find = [this] {
         if (!m_find->text().isEmpty() && !findNext(m_find->text()))
-            Dialogs::information(this,
-                                 QStringLiteral("Der Text „%1“ wurde nicht gefunden.").arg(m_find->text()));
+            ReportPrompts::current().information(
+                this, QStringLiteral("Der Text „%1“ wurde nicht gefunden.").arg(m_find->text()));
     };
     connect(m_find, &QLineEdit::returnPressed, this, find);
     connect(m_find, &QLineEdit::textChanged, this, [this] {
@@ -304,7 +304,7 @@ bool ReportPreview::printTo(QPrinter& printer) {
         return false;
     printer.setFullPage(true);
     printer.setPageLayout(m_pageSetup ? *m_pageSetup : PagePainter::pageLayout(pages.front().size));
-    if (m_engine.showPrintDialog() && !Dialogs::print(this, printer, int(pages.size())))
+    if (m_engine.showPrintDialog() && !ReportPrompts::current().print(this, printer, int(pages.size())))
         return false;
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last =
@@ -313,7 +313,7 @@ bool ReportPreview::printTo(QPrinter& printer) {
         printer.setPageLayout(PagePainter::pageLayout(pages[first].size));
     QPainter painter;
     if (!painter.begin(&printer)) {
-        Dialogs::error(this, QStringLiteral("Der Drucker kann nicht angesprochen werden."));
+        ReportPrompts::current().error(this, QStringLiteral("Der Drucker kann nicht angesprochen werden."));
         return false;
     }
     for (int i = first; i <= last; ++i) {
@@ -339,26 +339,26 @@ void ReportPreview::pageSetup() {
     printer.setPageLayout(
         m_pageSetup ? *m_pageSetup
                     : PagePainter::pageLayout(pages.empty() ? QSizeF(210, 297) : pages.front().size));
-    if (Dialogs::pageSetup(this, printer))
+    if (ReportPrompts::current().pageSetup(this, printer))
         m_pageSetup = printer.pageLayout();
 }
 
 QString ReportPreview::askFile(const QString& caption, const QString& suffix, const QString& filter) {
-    QString file = Dialogs::saveFileName(this, caption, baseName() + suffix, filter);
+    QString file = ReportPrompts::current().saveFileName(this, caption, baseName() + suffix, filter, nullptr);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += suffix;
     return file;
 }
 
 void ReportPreview::openPrepared() {
-    const QString file = Dialogs::openFileName(this, QStringLiteral("Gespeicherten Bericht öffnen"),
-                                               QString(), kPreparedFilter);
+    const QString file = ReportPrompts::current().openFileName(
+        this, QStringLiteral("Gespeicherten Bericht öffnen"), QString(), kPreparedFilter);
     if (file.isEmpty())
         return;
     try {
         m_engine.loadPrepared(file);
     } catch (const ReportError& e) {
-        Dialogs::error(this, e.text());
+        ReportPrompts::current().error(this, e.text());
         return;
     }
     fillOutline();
@@ -378,7 +378,7 @@ void ReportPreview::savePrepared() {
     try {
         m_engine.savePrepared(file);
     } catch (const ReportError& e) {
-        Dialogs::error(this, e.text());
+        ReportPrompts::current().error(this, e.text());
     }
 }
 
@@ -397,7 +397,7 @@ QString ReportPreview::quickExportPdf() {
 void ReportPreview::quickPdf() {
     const QString pdf = quickExportPdf();
     if (!pdf.isEmpty() && !DesktopShell::openWithDefaultProgram(pdf))
-        Dialogs::information(
+        ReportPrompts::current().information(
             this,
             QStringLiteral("Die PDF-Datei „%1“ wurde im Ordner „%2“ gespeichert. Es ist "
                            "kein Programm eingerichtet, das sie anzeigt.")
@@ -412,7 +412,7 @@ bool ReportPreview::writePdf(const QString& file) {
     try {
         PdfExport::write(m_engine.prepared(), options);
     } catch (const ReportError& e) {
-        Dialogs::error(this, e.text());
+        ReportPrompts::current().error(this, e.text());
         return false;
     }
     return true;
@@ -420,9 +420,9 @@ bool ReportPreview::writePdf(const QString& file) {
 
 void ReportPreview::exportImage() {
     QString filter;
-    QString file = Dialogs::saveFileName(this, QStringLiteral("Als Bild exportieren"),
-                                         baseName() + QStringLiteral(".png"),
-                                         QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
+    QString file = ReportPrompts::current().saveFileName(
+        this, QStringLiteral("Als Bild exportieren"), baseName() + QStringLiteral(".png"),
+        QStringLiteral("PNG-Bild (*.png);;JPEG-Bild (*.jpg)"), &filter);
     if (file.isEmpty())
         return;
     const bool jpeg =
@@ -430,8 +430,8 @@ void ReportPreview::exportImage() {
     if (QFileInfo(file).suffix().isEmpty())
         file += jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
     if (writeImages(file, jpeg ? "JPG" : "PNG").isEmpty())
-        Dialogs::error(this, QStringLiteral("Das Bild „%1“ kann nicht geschrieben werden.")
-                                 .arg(QDir::toNativeSeparators(file)));
+        ReportPrompts::current().error(this, QStringLiteral("Das Bild „%1“ kann nicht geschrieben werden.")
+                                                 .arg(QDir::toNativeSeparators(file)));
 }
 
 QStringList ReportPreview::writeImages(const QString& fileName, const char* format, int dpi) const {
@@ -467,7 +467,7 @@ void ReportPreview::exportWith(void (*write)(const PreparedReport&, const QStrin
     try {
         write(m_engine.prepared(), file, baseName());
     } catch (const ReportError& e) {
-        Dialogs::error(this, e.text());
+        ReportPrompts::current().error(this, e.text());
     }
 }
 

@@ -1,7 +1,7 @@
 #include "ReportRunner.h"
 
 #include "ReportPreview.h"
-#include "ui/Dialogs.h"
+#include "ReportPrompts.h"
 
 #include <QDesktopServices>
 #include <QScreen>
@@ -20,8 +20,9 @@ void ReportRunner::showPreview() {
 
 void ReportRunner::exportPdf() {
     if (pdfExport().showDialog) {
-        const QString file = Dialogs::saveFileName(m_owner, QStringLiteral("PDF-Datei speichern"),
-                                                   pdfExport().fileName, QStringLiteral("PDF (*.pdf)"));
+        const QString file = ReportPrompts::current().saveFileName(
+            m_owner, QStringLiteral("PDF-Datei speichern"), pdfExport().fileName,
+            QStringLiteral("PDF (*.pdf)"), nullptr);
         if (file.isEmpty())
             return;
         pdfExport().fileName = file;
@@ -37,5 +38,5 @@ double ReportRunner::ppi() const {
 }
 
 void ReportRunner::buildFailed(const QString& text) {
-    Dialogs::error(m_owner, text);
+    ReportPrompts::current().error(m_owner, text);
 }

@@ -11,7 +11,7 @@ class QLabel;
 class QToolButton;
 class QWidget;
 
-// Pieces the administration windows share.
+// Pieces the editor windows share (administration, mail, score entry).
 
 // The coloured bar over an area of an editor ("Preisrichter", "Vereine").
 QLabel* sectionBar(const QString& caption, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "ScoringFixture.h"
 
+#include "CompetitionBuilder.h"
 #include "data/u_dm.h"
 #include "platform/sql/Statement.h"
 
@@ -11,8 +12,12 @@ void ScoringTest::SetUp() {
     startDataModule();
 }
 
+CompetitionBuilder ScoringTest::build() {
+    return CompetitionBuilder(dm().Db);
+}
+
 int ScoringTest::addClub(const QString& name) {
-    return exec(QStringLiteral("insert into Verein (Bezeichnung) values ('%1')").arg(name));
+    return build().club(QString(), name);
 }
 
 int ScoringTest::addEvent(const QString& method, int anzRitter, const QString& clubId) {
@@ -26,35 +31,20 @@ int ScoringTest::addEvent(const QString& method, int anzRitter, const QString& c
 }
 
 int ScoringTest::addGroup(int event, int judges, int rounds) {
-    const int group =
-        exec(QStringLiteral("insert into Gruppe (Bezeichnung, Veranstaltung_id, Sort, Durchgaenge) "
-                            "values ('Buam', %1, 0, %2)")
-                 .arg(event)
-                 .arg(rounds));
+    const int group = build().group(event, QStringLiteral("Buam"), QString(), rounds);
     std::vector<int>& ids = m_judges[group];
     for (int nr = 1; nr <= judges; ++nr) {
-        const int judge =
-            exec(QStringLiteral("insert into Richter (Nachname) values ('Richter %1')").arg(nr));
-        exec(QStringLiteral("insert into Gruppe_Richter (Gruppe_id, Richter_id, Nr) values (%1, %2, %3)")
-                 .arg(group)
-                 .arg(judge)
-                 .arg(nr));
+        const int judge = build().judge(QStringLiteral("Richter %1").arg(nr), QString());
+        build().groupJudge(group, judge, nr);
         ids.push_back(judge);
     }
     return group;
 }
 
 int ScoringTest::addParticipant(int group, int nr, const QString& clubId, bool withdrawn) {
-    const int person =
-        exec(QStringLiteral("insert into Person (Nachname, Vorname, Verein_id) values ('Tänzer', '%1', %2)")
-                 .arg(++m_nextPerson)
-                 .arg(clubId));
-    return exec(
-        QStringLiteral("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) values (%1, %2, %3, %4)")
-            .arg(person)
-            .arg(group)
-            .arg(nr)
-            .arg(withdrawn ? 1 : 0));
+    const int club = clubId == QLatin1String("NULL") ? 0 : clubId.toInt();
+    return build().dancer(group, nr, QStringLiteral("Tänzer"), QString::number(++m_nextPerson), club,
+                          withdrawn);
 }
 
 namespace {
@@ -73,12 +63,7 @@ int ScoringTest::addResult(int group, double score, double total, const QVariant
 
 void ScoringTest::addMarks(int group, int participant, const std::vector<double>& marks, int round) {
     const std::vector<int>& judges = judgesOf(group);
-    for (size_t i = 0; i < marks.size(); ++i)
-        exec(QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
-                 .arg(judges.at(i))
-                 .arg(participant)
-                 .arg(round)
-                 .arg(sqlValue(marks[i])));
+    for (size_t i = 0; i < marks.size(); ++i) build().mark(judges.at(i), participant, round, marks[i]);
 }
 
 int ScoringTest::addEntry(int participant, int place, int repetition, const QVariant& result,
@@ -95,13 +80,7 @@ int ScoringTest::addEntry(int participant, int place, int repetition, const QVar
 
 void ScoringTest::addEntryMarks(int group, int entry, const std::vector<QVariant>& marks, int round) {
     const std::vector<int>& judges = judgesOf(group);
-    for (size_t i = 0; i < marks.size(); ++i)
-        exec(QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id, Richter_id, Wertung, Durchgang) "
-                            "values (%1, %2, %3, %4)")
-                 .arg(entry)
-                 .arg(judges.at(i))
-                 .arg(sqlValue(marks[i]))
-                 .arg(round));
+    for (size_t i = 0; i < marks.size(); ++i) build().tieBreakMark(judges.at(i), entry, round, marks[i]);
 }
 
 void ScoringTest::selectEvent(int event) {
@@ -135,11 +114,7 @@ std::vector<int> ScoringTest::addMarksInEightOrders(int group,
             std::shuffle(rows.begin(), rows.end(), random);
         participants.push_back(addParticipant(group));
         for (const auto& [j, round] : rows)
-            exec(QStringLiteral("insert into Wertung values (NULL, %1, %2, %3, %4, 0)")
-                     .arg(judges[j])
-                     .arg(participants.back())
-                     .arg(round + 1)
-                     .arg(byJudge[j][round]));
+            build().mark(judges[j], participants.back(), int(round) + 1, byJudge[j][round]);
     }
     return participants;
 }

@@ -1,7 +1,7 @@
 #include "EditorParts.h"
 
-#include "ui/DataGrid.h"
-#include "ui/IconCollection.h"
+#include "DataGrid.h"
+#include "IconCollection.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompetitionBuilder.h"
 #include "ProgramFolderFixture.h"
 
 #include <QVariant>
@@ -12,7 +13,7 @@ class ScoringTest : public ProgramFolderTest {
   protected:
     void SetUp() override;
 
-    // Runs one statement in SQLite's dialect; returns the new row's id for an insert.
+    CompetitionBuilder build();
     double real(const QString& sql) { return scalar(sql).toDouble(); }
 
     int addClub(const QString& name);
