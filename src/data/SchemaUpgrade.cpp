@@ -80,7 +80,8 @@ const UpgradeStep kUpgradeSteps[] = {
     // What the clubs' returned entry forms brought, for the confirmation "Meldungen".
     {UpgradeStep::Table, "EntryLog", "EntryLog",
      "CREATE TABLE EntryLog (id AutoInc,Veranstaltung_id Integer,Verein_id Integer,Gruppe_id Integer,\n"
-     "Person_id Integer,Nachname Char(30),Vorname Char(30),Jahrgang Integer,Gruppe Char(50),Result Char(20),\n"
+     "Person_id Integer,Nachname Char(30),Vorname Char(30),Jahrgang Integer,Gruppe Char(50),Result "
+     "Char(20),\n"
      "Note Char(200),FileName Char(100),Line Integer,ReadAt TimeStamp)"},
     {UpgradeStep::Index, "EntryLog", "Veranstaltung_id",
      "Create Index Veranstaltung_id on EntryLog (Veranstaltung_id,Verein_id)"},
