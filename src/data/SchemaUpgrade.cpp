@@ -87,6 +87,7 @@ const UpgradeStep kUpgradeSteps[] = {
      "Create Index Veranstaltung_id on EntryLog (Veranstaltung_id,Verein_id)"},
 };
 
+// TODO: ask the engine's schema questions, so that the upgrade runs on a database server too.
 bool stepDone(Database& db, const UpgradeStep& step) {
     const QString table = QLatin1String(step.table);
     switch (step.kind) {

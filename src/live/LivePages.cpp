@@ -394,6 +394,7 @@ QString LivePages::medalPage(const LiveSnapshot& state) const {
     return frame(QStringLiteral("Medaillenspiegel"), html, state);
 }
 
+// TODO: on a database server, a change counter of its own (the file counts commits itself).
 QByteArray liveStand(Database& db, const LiveSnapshot& state) {
     Statement version(db, QStringLiteral("pragma data_version"));
     version.step();
