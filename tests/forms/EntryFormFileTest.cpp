@@ -22,7 +22,8 @@ TEST(EntryFormFileTest, TheFormReadsBackAsAnEmptyFormWithItsChecks) {
                        QDate(2027, 5, 1),
                        QDate(2027, 4, 15),
                        "GTEV Ruhpolding",
-                       {"Buam", "Dirndl", "Aktive Männer"}};
+                       {"Buam", "Dirndl", "Aktive Männer"},
+                       {}};
     form.write(path);
 
     const TableFile table = TableFileReader::read(path);

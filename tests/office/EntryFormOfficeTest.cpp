@@ -91,7 +91,7 @@ TEST_F(EntryFormOfficeTest, TheProgramsFormFilledThroughLibreOfficeComesBack) {
     const int girls = build.group(event, "Dirndl");
     EntryImport import(db, event, club);
     const QString made = dir.filePath(QStringLiteral("Meldebogen.xlsx"));
-    EntryFormFile{"Gaupreisplatteln", QDate(2027, 5, 1), QDate(2027, 4, 15), "GTEV", import.groupNames()}
+    EntryFormFile{"Gaupreisplatteln", QDate(2027, 5, 1), QDate(2027, 4, 15), "GTEV", import.groupNames(), {}}
         .write(made);
 
     // The club fills the form: its sheet as text, two dancers added, back to a workbook.
