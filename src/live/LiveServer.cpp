@@ -6,6 +6,7 @@
 #include "platform/sql/SqlError.h"
 
 #include <QAbstractHttpServer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -108,14 +109,23 @@ class PageServer : public QAbstractHttpServer {
 
   private:
     // A page is made once for each state: after an evaluation every phone asks for the same page
-    // again. Only names that are pages are kept, so the cache is as small as the event.
+    // again. While the data changes many times a second (an evaluation writes group after group),
+    // a page is made at most every kRemakeMs, so that the phones never slow the evaluation down;
+    // a step on stage shows at once. A page older than the state carries the state it was made
+    // at, and its script fetches it again. Only names that are pages are kept, so the cache is as
+    // small as the event.
     std::optional<LivePages::Page> cachedPage(const QString& name, const LiveSnapshot& state) {
         const QByteArray stand = liveStand(m_db, state);
-        if (const auto it = m_cache.constFind(name); it != m_cache.cend() && it->first == stand)
-            return it->second;
+        if (const auto it = m_cache.constFind(name);
+            it != m_cache.cend() &&
+            (it->stand == stand || (it->version == state.version && !it->made.hasExpired(kRemakeMs))))
+            return it->page;
         auto page = m_pages.page(name, state);
-        if (page)
-            m_cache.insert(name, {stand, *page});
+        if (page) {
+            CachedPage cached{stand, state.version, *page, {}};
+            cached.made.start();
+            m_cache.insert(name, cached);
+        }
         return page;
     }
 
@@ -129,10 +139,18 @@ class PageServer : public QAbstractHttpServer {
                         status);
     }
 
+    static constexpr qint64 kRemakeMs = 500;
+    struct CachedPage {
+        QByteArray stand;
+        quint64 version;  // of the scoreboard's state: a step on stage shows at once
+        LivePages::Page page;
+        QElapsedTimer made;
+    };
+
     const LivePages& m_pages;
     const LiveState& m_state;
     Database& m_db;
-    QHash<QString, std::pair<QByteArray, LivePages::Page>> m_cache;
+    QHash<QString, CachedPage> m_cache;
 };
 
 }  // namespace
