@@ -717,7 +717,7 @@ TEMPLATES["Meldungen_Verein"] = report(
         club_page_header(width, "Meldungen – [T.Verein]", all_clubs=False),
         group_band(ENTRY_LOG_COLS, "T.Abgelehnt", "[T.Abschnitt]"),
         band("MasterData", 5.6, *data_row(ENTRY_LOG_COLS), dataSet="T"),
-        band("GroupFooter", 7, text(0, 0.5, width, 5, "[COUNT()] Zeilen", "Klein", hAlign="AlignRight")),
+        band("GroupFooter", 7, text(0, 0.5, width, 5, "Zeilen: [COUNT()]", "Klein", hAlign="AlignRight")),
         band("GroupFooter", 0.1),
     ],
     note="Eingetragen: so wie die Teilnehmer für die Veranstaltung gemeldet sind. Nicht eingetragen: bitte "

@@ -445,12 +445,12 @@ TEST_F(TemplatesTest, TheConfirmationListsWhatTheClubsFormsBrought) {
     for (const QString& expected :
          {QStringLiteral("Meldungen – GTEV|Eingetragen|Name|Jahrgang|Gruppe|Eingang|Ergebnis|Bemerkung|Huber "
                          "Sepp|2011|Buam|") +
-              today + QStringLiteral("|gemeldet|neue Person|1 Zeilen"),
+              today + QStringLiteral("|gemeldet|neue Person|Zeilen: 1"),
           QStringLiteral(
               "Nicht eingetragen|Name|Jahrgang|Gruppe|Eingang|Ergebnis|Bemerkung|Maier Sepp|2011|Jugend|") +
               today +
               QStringLiteral("|abgelehnt|Zeile 8 in meldung.xlsx: Die Gruppe „Jugend“ gibt es bei der "
-                             "Veranstaltung nicht.|1 Zeilen")})
+                             "Veranstaltung nicht.|Zeilen: 1")})
         EXPECT_TRUE(all.contains(expected)) << all.toStdString();
 }
 
