@@ -111,7 +111,9 @@ void addKeywordsAndOutline(const QString& source, const QString& target, const P
         root.replaceKey("/Outlines", outlines);
         root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
     }
-    QPDFWriter writer(pdf, QFile::encodeName(target).constData());
+    // The writer keeps the name's pointer until it writes: the bytes must outlive it.
+    const QByteArray targetName = QFile::encodeName(target);
+    QPDFWriter writer(pdf, targetName.constData());
     writer.setStaticID(false);
     writer.forcePDFVersion("1.7");
     writer.setObjectStreamMode(qpdf_o_generate);

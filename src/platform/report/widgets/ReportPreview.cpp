@@ -182,6 +182,12 @@ ReportPreview::ReportPreview(ReportEngine& engine, QWidget* parent) : QDialog(pa
     updatePageLabel(0);
 }
 
+ReportPreview::~ReportPreview() {
+    // The zoom box loses its focus while the children go, after this object has stopped being a
+    // preview; what it finishes then must not reach the preview.
+    m_zoom->lineEdit()->disconnect(this);
+}
+
 QToolBar* ReportPreview::addToolBar() {
     auto* toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

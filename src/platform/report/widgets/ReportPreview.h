@@ -24,6 +24,7 @@ class ReportPreview : public QDialog {
     Q_OBJECT
   public:
     ReportPreview(ReportEngine& engine, QWidget* parent = nullptr);
+    ~ReportPreview() override;
 
     PageView* pageView() const { return m_view; }
     QTreeWidget* outline() const { return m_outline; }
