@@ -3,6 +3,7 @@
 #include "QuotedPath.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseBackup.h"
+#include "platform/sql/Engine.h"
 #include "platform/sql/Query.h"
 #include "platform/sql/ScriptRunner.h"
 #include "platform/sql/SqlError.h"
@@ -87,39 +88,31 @@ const UpgradeStep kUpgradeSteps[] = {
      "Create Index Veranstaltung_id on EntryLog (Veranstaltung_id,Verein_id)"},
 };
 
-// TODO: ask the engine's schema questions, so that the upgrade runs on a database server too.
 bool stepDone(Database& db, const UpgradeStep& step) {
     const QString table = QLatin1String(step.table);
+    const QString name = QLatin1String(step.name);
+    Engine& engine = db.engine();
     switch (step.kind) {
         case UpgradeStep::Column: {
-            Statement info(
-                db, QStringLiteral("select 1 from pragma_table_info(?1) where name=?2 collate nocase"));
-            info.bind(1, table);
-            info.bind(2, QLatin1String(step.name));
-            return info.step();
+            const QList<Engine::Column> columns = engine.columns(table);
+            return std::any_of(columns.begin(), columns.end(), [&](const Engine::Column& column) {
+                return column.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
         }
-        case UpgradeStep::Table: {
-            Statement find(
-                db,
-                QStringLiteral("select 1 from sqlite_master where type='table' and name=?1 collate nocase"));
-            find.bind(1, table);
-            return find.step();
-        }
+        case UpgradeStep::Table:
+            return engine.tables().contains(table.toLower());
         case UpgradeStep::Index: {
             // Done when the index exists over the columns and in the direction the step gives.
             const QString sql = QString::fromLatin1(step.sql);
             const QString expected = sql.mid(sql.indexOf('(') + 1).chopped(1);
             const bool descending = expected.contains(QLatin1String("DESC"));
-            QStringList columns = QString(expected).remove(QStringLiteral(" DESC")).split(',');
-            Statement info(
-                db,
-                QStringLiteral("select name, desc from pragma_index_xinfo(?1) where key=1 order by seqno"));
-            info.bind(1, ScriptRunner::indexName(table, QLatin1String(step.name)));
+            const QStringList columns = QString(expected).remove(QStringLiteral(" DESC")).split(',');
             QStringList present;
             bool allDescending = true;
-            while (info.step()) {
-                present << info.value(0).toString();
-                allDescending = allDescending && info.int64(1) == 1;
+            for (const Engine::IndexColumn& column :
+                 engine.indexColumns(table, ScriptRunner::indexName(table, name))) {
+                present << column.name;
+                allDescending = allDescending && column.descending;
             }
             return present.join(',').compare(columns.join(','), Qt::CaseInsensitive) == 0 &&
                    (!descending || allDescending);

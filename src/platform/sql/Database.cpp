@@ -195,7 +195,6 @@ void Database::close() {
     QSqlDatabase::removeDatabase(m_connectionName);
     m_lock.reset();
     m_path.clear();
-    m_inTransaction = false;
 }
 
 bool Database::isServer() const {
