@@ -1,11 +1,16 @@
 #include "DatabaseFile.h"
 
 #include "QuotedPath.h"
+#include "SchemaUpgrade.h"
 #include "platform/desktop/IniFile.h"
+#include "platform/desktop/PasswordProtection.h"
 #include "platform/desktop/ProgramFolder.h"
+#include "platform/sql/ConnectionString.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/Engine.h"
 #include "platform/sql/Query.h"
 #include "platform/sql/ScriptRunner.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/Statement.h"
 
@@ -17,6 +22,9 @@ namespace {
 
 const QString kDatabaseFile = QStringLiteral("Kranzlwett.add");
 const QString kStandardLocation = QStringLiteral("Lokal");
+const QString kSection = QStringLiteral("Datenbank");
+const QString kServerKey = QStringLiteral("Server");
+const QString kPasswordKey = QStringLiteral("Passwort");
 
 // The tables the creation script must have made before a new database takes its place.
 const char* const kSchemaTables[] = {"Person",
@@ -47,14 +55,14 @@ bool endsWithSeparator(const QString& folder) {
 // "Pfad" of kw.ini; a key without a value means the standard location as well.
 QString databaseFolderSetting(const QString& programFolder) {
     IniFile kw(DatabaseFile::kwIniPath(programFolder));
-    const QString folder =
-        kw.readString(QStringLiteral("Datenbank"), QStringLiteral("Pfad"), kStandardLocation);
+    const QString folder = kw.readString(kSection, QStringLiteral("Pfad"), kStandardLocation);
     return folder.isEmpty() ? kStandardLocation : folder;
 }
 
 }  // namespace
 
 DatabaseFile::DatabaseFile(const QString& programFolder) : m_programFolder(programFolder) {
+    m_server = IniFile(kwIniPath(programFolder)).readString(kSection, kServerKey, QString()).trimmed();
     const QString folder = databaseFolderSetting(programFolder);
     m_standardLocation = folder == kStandardLocation;
     if (m_standardLocation)
@@ -82,19 +90,78 @@ void DatabaseFile::writeAlias() const {
     }
 }
 
-void DatabaseFile::create(Database& db, Query& script) const {
-    const QString& path = m_path;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
-                           .arg(QDir::toNativeSeparators(folder)));
+QString DatabaseFile::creationScript() const {
     const QString scriptPath = QDir(m_programFolder).filePath(QStringLiteral("GenerateDb.sql"));
     QFile file(scriptPath);
     if (!file.open(QIODevice::ReadOnly))
         throw SqlError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2. Die Datenbank wurde nicht "
                                       "angelegt.")
                            .arg(quotedPath(scriptPath), file.errorString()));
-    const QString text = QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(file.readAll());
+}
+
+SqlError DatabaseFile::scriptFailure(const SqlError& error) const {
+    const QString scriptPath = QDir(m_programFolder).filePath(QStringLiteral("GenerateDb.sql"));
+    if (const auto* inScript = dynamic_cast<const ScriptError*>(&error))
+        return SqlError(
+            QStringLiteral("Die Datei %1 enthält in Zeile %2 einen Fehler: %3 Die Datenbank wurde "
+                           "nicht angelegt.")
+                .arg(quotedPath(scriptPath))
+                .arg(inScript->line())
+                .arg(inScript->text()));
+    return SqlError(QStringLiteral("Die Datei %1 ist unvollständig: %2 Die Datenbank wurde nicht angelegt.")
+                        .arg(quotedPath(scriptPath), error.text()));
+}
+
+QString DatabaseFile::serverConnection() const {
+    IniFile kw(kwIniPath(m_programFolder));
+    const PasswordProtection protection = PasswordProtection::forUser();
+    try {
+        const QString inClear = ConnectionString::password(m_server);
+        if (!inClear.isEmpty()) {
+            kw.writeString(kSection, kPasswordKey, protection.protect(inClear));
+            kw.writeString(kSection, kServerKey, ConnectionString::withoutPassword(m_server));
+        }
+        const QString stored = kw.readString(kSection, kPasswordKey, QString());
+        return ConnectionString::withPassword(ConnectionString::withoutPassword(m_server),
+                                              protection.reveal(stored));
+    } catch (const PasswordProtection::Error& e) {
+        throw SqlError(QStringLiteral("Das Passwort für den Datenbankserver in %1 kann nicht gelesen oder "
+                                      "geschützt werden: %2")
+                           .arg(quotedPath(kw.path()), e.text()));
+    } catch (const std::runtime_error& e) {
+        throw SqlError(QString::fromStdString(e.what()));
+    }
+}
+
+void DatabaseFile::prepareServer(Database& db, Query& script) const {
+    const QStringList present = db.engine().tables();
+    const bool hasSchema =
+        std::any_of(SchemaUpgrade::coreTables().begin(), SchemaUpgrade::coreTables().end(),
+                    [&](const QString& table) { return present.contains(table.toLower()); });
+    if (hasSchema)
+        return;
+    const QString text = creationScript();
+    try {
+        Transaction transaction(db);
+        for (const QString& statement : SqlDialect::serverPreparation()) db.exec(statement);
+        script.setSql(text);
+        script.execSql();
+        script.setSql(QString());
+        transaction.commit();
+    } catch (const SqlError& e) {
+        script.setSql(QString());
+        throw scriptFailure(e);
+    }
+}
+
+void DatabaseFile::create(Database& db, Query& script) const {
+    const QString& path = m_path;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    const QString text = creationScript();
 
     // The new database is made under a temporary name and takes its place only when it is whole:
     // a failure or a kill in between never leaves a half-made database under the final name.
@@ -117,16 +184,8 @@ void DatabaseFile::create(Database& db, Query& script) const {
                     QStringLiteral("Die Tabelle „%1“ wird darin nicht angelegt.").arg(QLatin1String(table)));
         }
         db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
-    } catch (const ScriptError& e) {
-        throw SqlError(QStringLiteral("Die Datei %1 enthält in Zeile %2 einen Fehler: %3 Die Datenbank wurde "
-                                      "nicht angelegt.")
-                           .arg(quotedPath(scriptPath))
-                           .arg(e.line())
-                           .arg(e.text()));
     } catch (const SqlError& e) {
-        throw SqlError(
-            QStringLiteral("Die Datei %1 ist unvollständig: %2 Die Datenbank wurde nicht angelegt.")
-                .arg(quotedPath(scriptPath), e.text()));
+        throw scriptFailure(e);
     }
     db.close();
     if (!QFile::rename(temporary, path))

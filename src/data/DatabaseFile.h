@@ -3,10 +3,13 @@
 #include <QString>
 
 class Database;
+class SqlError;
 class Query;
 
-// Where the database lies, by "Pfad" of kw.ini, its creation on the first start, and the alias
-// entry that names it for report templates.
+// Where the database lies, by kw.ini's section "Datenbank": a database server when "Server" holds
+// its connection string, otherwise the file in the folder "Pfad"; the file's creation on the first
+// start, the schema on an empty server database, and the alias entry that names the file for
+// report templates.
 class DatabaseFile {
   public:
     explicit DatabaseFile(const QString& programFolder);
@@ -14,8 +17,16 @@ class DatabaseFile {
     // The settings file beside the program.
     static QString kwIniPath(const QString& programFolder);
 
-    // The database file in use.
+    // The database file: in use, or on a server the local file the program may start on instead.
     const QString& path() const { return m_path; }
+    bool isServer() const { return !m_server.isEmpty(); }
+    // The server's connection string, with the password kept protected in "Passwort". A password
+    // that stands in clear text in "Server" is first moved there, protected. Throws SqlError.
+    QString serverConnection() const;
+    // Makes the schema from GenerateDb.sql beside the program, with the collation and functions the
+    // program's statements use, on a server database that has none of the program's tables yet, in
+    // one unit of work. A database that has them stays as it is. Throws SqlError.
+    void prepareServer(Database& db, Query& script) const;
     // True when the database lies at the standard location and does not exist yet. A database is
     // only ever created there, never in a folder that "Pfad" names.
     bool isFirstStart() const;
@@ -27,7 +38,12 @@ class DatabaseFile {
     void writeAlias() const;
 
   private:
+    // The creation script's text. Throws SqlError when it cannot be read.
+    QString creationScript() const;
+    SqlError scriptFailure(const SqlError& error) const;
+
     QString m_programFolder;
     bool m_standardLocation = true;
     QString m_path;
+    QString m_server;
 };

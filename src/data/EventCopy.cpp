@@ -1,5 +1,6 @@
 #include "EventCopy.h"
 
+#include "platform/sql/Engine.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlText.h"
 #include "platform/sql/Statement.h"
@@ -29,13 +30,9 @@ CopiedEvent EventCopy::copy(int sourceId, const QString& title) {
     Transaction unit(db);
     // The event row with all its columns but the id, which the engine gives anew.
     QStringList columns;
-    {
-        Statement info(db, QStringLiteral("select name from pragma_table_info('Veranstaltung')"));
-        while (info.step())
-            if (const QString name = info.value(0).toString();
-                name.compare(QLatin1String("id"), Qt::CaseInsensitive))
-                columns << name;
-    }
+    for (const Engine::Column& column : db.engine().columns(QStringLiteral("Veranstaltung")))
+        if (column.name.compare(QLatin1String("id"), Qt::CaseInsensitive))
+            columns << column.name;
     qry.execSql(QStringLiteral("insert into Veranstaltung (%1) select %1 from Veranstaltung where id=%2")
                     .arg(columns.join(','))
                     .arg(sourceId));

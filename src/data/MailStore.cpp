@@ -1,5 +1,6 @@
 #include "MailStore.h"
 
+#include "platform/sql/Engine.h"
 #include "platform/sql/Statement.h"
 #include "u_dm.h"
 
@@ -51,36 +52,33 @@ void MailStore::logSent(const QString& to, const QString& subject, const QString
 }
 
 void MailStore::widenPasswordColumn(Database& db) {
-    QStringList columns;
     QString passwordType;
     QString memoType;
-    {
-        Statement info(db, QStringLiteral("pragma table_info(MailParams)"));
-        while (info.step()) {
-            const QString name = info.value(1).toString();
-            const QString type = info.value(2).toString();
-            if (name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
-                passwordType = type;
-            if (name.compare(QLatin1String("Signatur"), Qt::CaseInsensitive) == 0)
-                memoType = type;
-            columns << name + QLatin1Char('\t') + type;
-        }
+    const QList<Engine::Column> columns = db.engine().columns(QStringLiteral("MailParams"));
+    for (const Engine::Column& column : columns) {
+        if (column.name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+            passwordType = column.declType;
+        if (column.name.compare(QLatin1String("Signatur"), Qt::CaseInsensitive) == 0)
+            memoType = column.declType;
     }
     if (!passwordType.startsWith(QLatin1String("char"), Qt::CaseInsensitive) || memoType.isEmpty())
         return;
-    QStringList definitions;
-    for (const QString& c : columns) {
-        const QString name = c.section(QLatin1Char('\t'), 0, 0);
-        const QString type = name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
-                                 ? memoType
-                                 : c.section(QLatin1Char('\t'), 1);
-        definitions << QStringLiteral("\"%1\" %2").arg(name, type);
-    }
     Transaction transaction(db);
-    db.exec(
-        QStringLiteral("create table MailParams_widened (%1)").arg(definitions.join(QStringLiteral(", "))));
-    db.exec(QStringLiteral("insert into MailParams_widened select * from MailParams"));
-    db.exec(QStringLiteral("drop table MailParams"));
-    db.exec(QStringLiteral("alter table MailParams_widened rename to MailParams"));
+    if (db.isServer()) {
+        db.exec(QStringLiteral("alter table MailParams alter column Password type text"));
+    } else {
+        // The file changes a column's type only by making the table anew.
+        QStringList definitions;
+        for (const Engine::Column& column : columns) {
+            const bool password = column.name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+            definitions
+                << QStringLiteral("\"%1\" %2").arg(column.name, password ? memoType : column.declType);
+        }
+        db.exec(QStringLiteral("create table MailParams_widened (%1)")
+                    .arg(definitions.join(QStringLiteral(", "))));
+        db.exec(QStringLiteral("insert into MailParams_widened select * from MailParams"));
+        db.exec(QStringLiteral("drop table MailParams"));
+        db.exec(QStringLiteral("alter table MailParams_widened rename to MailParams"));
+    }
     transaction.commit();
 }

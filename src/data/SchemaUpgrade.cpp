@@ -155,17 +155,20 @@ void SchemaUpgrade::run(Database& db, Query& script) {
     if (missing.isEmpty())
         return;
 
-    // One backup per upgrade, taken before anything changes.
-    const QString backup = db.path() + QStringLiteral(".bak-") +
-                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    try {
-        db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
-        DatabaseBackup::copy(db.path(), backup);
-    } catch (const SqlError& e) {
-        throw SqlError(
-            QStringLiteral("Vor dem Datenbank-Update konnte keine Sicherung %1 angelegt werden; die "
-                           "Datenbank wurde nicht verändert.\n%2")
-                .arg(quotedPath(backup), e.text()));
+    // One backup per upgrade of the file, taken before anything changes. The server changes its
+    // schema within the unit of work below: all steps or none.
+    if (!db.isServer()) {
+        const QString backup = db.path() + QStringLiteral(".bak-") +
+                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        try {
+            db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+            DatabaseBackup::copy(db.path(), backup);
+        } catch (const SqlError& e) {
+            throw SqlError(
+                QStringLiteral("Vor dem Datenbank-Update konnte keine Sicherung %1 angelegt werden; die "
+                               "Datenbank wurde nicht verändert.\n%2")
+                    .arg(quotedPath(backup), e.text()));
+        }
     }
 
     Transaction transaction(db);
@@ -181,7 +184,10 @@ void SchemaUpgrade::run(Database& db, Query& script) {
             throw SqlError(QStringLiteral("Problem beim Datenbank-Update?\n\r"
                                           "Der Schritt für die Tabelle „%1“ in %2 ist misslungen: %3\n"
                                           "Die Datenbank wurde nicht verändert.")
-                               .arg(QLatin1String(step->table), quotedPath(db.path()), e.text()));
+                               .arg(QLatin1String(step->table),
+                                    db.isServer() ? QStringLiteral("der Datenbank auf dem Server")
+                                                  : quotedPath(db.path()),
+                                    e.text()));
         }
     }
     transaction.commit();

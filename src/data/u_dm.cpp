@@ -149,13 +149,25 @@ QString Tdm::kwIniPath(const QString& programFolder) {
     return DatabaseFile::kwIniPath(programFolder);
 }
 
-void Tdm::DataModuleCreate() {
+void Tdm::DataModuleCreate(Source source) {
     const DatabaseFile file(m_programFolder);
-    if (file.isFirstStart())
-        file.create(Db, qry_CreateDb);
-    file.writeAlias();
-
-    Db.open(file.path(), coreTables());
+    if (file.isServer() && source == Source::Configured) {
+        Db.connectServer(file.serverConnection());
+        file.prepareServer(Db, qry_CreateDb);
+        try {
+            Db.requireTables(coreTables());
+        } catch (const SqlError& e) {
+            throw SqlError(
+                QStringLiteral("Die Datenbank auf dem Server ist keine KranzlwettEx-Datenbank: die "
+                               "Tabelle „%1“ fehlt.")
+                    .arg(e.text()));
+        }
+    } else {
+        if (file.isFirstStart())
+            file.create(Db, qry_CreateDb);
+        file.writeAlias();
+        Db.open(file.path(), coreTables());
+    }
     // Before any table is open, so that no table the upgrade alters is open while it runs.
     SchemaUpgrade::run(Db, qry);
     MailStore::widenPasswordColumn(Db);
@@ -187,7 +199,7 @@ void Tdm::DataModuleDestroy() {
     qry_CreateDb.close();
     m_backups->waitForDone();
     // After a normal end the database file alone is complete, without its write-ahead log.
-    if (Db.isOpen()) {
+    if (Db.isOpen() && !Db.isServer()) {
         try {
             Db.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
         } catch (const SqlError&) {

@@ -23,10 +23,12 @@ class Tdm : public QObject {
     explicit Tdm(const QString& programFolder, QObject* parent = nullptr);
     ~Tdm() override;
 
+    enum class Source { Configured, LocalFile };
     // Finds or creates the database, publishes its alias, connects, opens the shared tables and
     // upgrades an older schema. Throws SqlError with the engine's text when an unguarded step
-    // fails; the remaining steps are then skipped.
-    void DataModuleCreate();
+    // fails; the remaining steps are then skipped; ServerUnreachable when kw.ini names a database
+    // server that gives no connection. `LocalFile` starts on the file even then.
+    void DataModuleCreate(Source source = Source::Configured);
     void DataModuleDestroy();
 
     const QString& programFolder() const { return m_programFolder; }

@@ -1,5 +1,6 @@
 #include "ProgramFolderFixture.h"
 
+#include "PgCluster.h"
 #include "data/u_dm.h"
 #include "platform/sql/Statement.h"
 
@@ -9,8 +10,15 @@ QString shippedCreationScript() {
     return QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql");
 }
 
+bool testsRunOnServer() {
+    return qEnvironmentVariable("KW_TEST_ENGINE") == QLatin1String("server");
+}
+
 ProgramFolderTest::ProgramFolderTest() {
     QFile::copy(shippedCreationScript(), path(QStringLiteral("GenerateDb.sql")));
+    if (testsRunOnServer())
+        writeFile(QStringLiteral("kw.ini"),
+                  "[Datenbank]\nServer=" + PgCluster::shared().createDatabase().toUtf8() + '\n');
 }
 
 ProgramFolderTest::~ProgramFolderTest() = default;

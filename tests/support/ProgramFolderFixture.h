@@ -9,7 +9,9 @@
 class Tdm;
 
 // A fresh program folder for one test: the shipped creation script, and a data module that the
-// test starts when it is ready (after writing kw.ini or placing an old database, say).
+// test starts when it is ready (after writing kw.ini or placing an old database, say). When the
+// tests run on the database server (KW_TEST_ENGINE=server), kw.ini names a new, empty database of
+// the test cluster.
 class ProgramFolderTest : public ::testing::Test {
   protected:
     ProgramFolderTest();
@@ -32,6 +34,9 @@ class ProgramFolderTest : public ::testing::Test {
     QTemporaryDir m_dir;
     std::unique_ptr<Tdm> m_dm;
 };
+
+// True when the tests of this run use the database server instead of the file.
+bool testsRunOnServer();
 
 // The creation script as shipped.
 QString shippedCreationScript();

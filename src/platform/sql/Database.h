@@ -52,9 +52,11 @@ class Database {
     // Rows changed by the last statement.
     qint64 changes() const;
 
+    // Throws SqlError naming the first of `tables` the database lacks.
+    void requireTables(const QStringList& tables);
+
   private:
     void openFile(const QString& path, bool creating, const QStringList& requiredTables);
-    void requireTables(const QStringList& tables);
     void configure();
     static void registerFunctions(sqlite3* db);
     QString m_connectionName;

@@ -289,7 +289,8 @@ PgEngine::PgEngine(const QString& connectionString) {
         const QString where = describe(m_connection);
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw SqlError(QStringLiteral("Der Datenbankserver ist nicht erreichbar (%1): %2").arg(where, text));
+        throw ServerUnreachable(
+            QStringLiteral("Der Datenbankserver ist nicht erreichbar (%1): %2").arg(where, text));
     }
     // The server's notices are not the user's; errors come back with the results.
     PQsetNoticeProcessor(

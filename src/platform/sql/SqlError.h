@@ -22,3 +22,9 @@ class ScriptError : public SqlError {
   private:
     int m_line;
 };
+
+// No connection to the database server could be made.
+class ServerUnreachable : public SqlError {
+  public:
+    using SqlError::SqlError;
+};
