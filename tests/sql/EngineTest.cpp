@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -179,6 +180,23 @@ TEST(ServerConnectionTest, AnUnreachableServerIsNamedWithItsDatabase) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("Datenbank „kranzlwett“"))) << e.text().toStdString();
     }
     EXPECT_FALSE(db.isOpen());
+}
+
+TEST(ServerConnectionTest, AServerThatNeverAnswersIsGivenUpAfterTheTimeout) {
+    // Takes connections and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Database db;
+    try {
+        db.connectServer(QStringLiteral("host=127.0.0.1 port=%1 dbname=kranzlwett user=kw connect_timeout=2")
+                             .arg(silent.serverPort()));
+        FAIL() << "connected to nothing";
+    } catch (const ServerUnreachable& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("„127.0.0.1“, Datenbank „kranzlwett“")))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral("keine Antwort innerhalb von 2 Sekunden")))
+            << e.text().toStdString();
+    }
 }
 
 TEST(ServerConnectionTest, AServerThatRestartedIsReportedNotHidden) {

@@ -5,8 +5,11 @@
 #include "SqlText.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -274,18 +277,39 @@ class PgStatement : public EngineStatement {
     int m_row = -1;
 };
 
+// libpq's connect_timeout counts for each address it tries, one after the other; the user waits for
+// all of them. The whole attempt is bounded here instead. False when the time ran out.
+bool connectWithin(pg_conn* connection, std::chrono::seconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd socket{PQsocket(connection), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || ::poll(&socket, 1, int(left.count())) == 0)
+            return false;
+        state = PQconnectPoll(connection);
+    }
+    return true;
+}
+
 }  // namespace
 
 PgEngine::PgEngine(const QString& connectionString) {
     const QByteArray conninfo = connectionString.toUtf8();
     // The connection string first; what follows overrides it, except a timeout it names itself.
-    const bool ownTimeout = connectionString.contains(QLatin1String("connect_timeout"));
+    const QRegularExpressionMatch ownTimeout =
+        QRegularExpression(QStringLiteral("connect_timeout\\s*=\\s*'?(\\d+)")).match(connectionString);
+    const std::chrono::seconds limit(ownTimeout.hasMatch() ? ownTimeout.captured(1).toInt() : 5);
     const char* keys[] = {"dbname", "client_encoding", "application_name",
-                          ownTimeout ? nullptr : "connect_timeout", nullptr};
+                          ownTimeout.hasMatch() ? nullptr : "connect_timeout", nullptr};
     const char* values[] = {conninfo.constData(), "UTF8", "KranzlwettEx", "5", nullptr};
-    m_connection = PQconnectdbParams(keys, values, 1);
+    m_connection = PQconnectStartParams(keys, values, 1);
+    const bool inTime = PQstatus(m_connection) != CONNECTION_BAD && connectWithin(m_connection, limit);
     if (PQstatus(m_connection) != CONNECTION_OK) {
-        const QString text = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        const QString text =
+            inTime ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()
+                   : QStringLiteral("keine Antwort innerhalb von %1 Sekunden").arg(limit.count());
         const QString where = describe(m_connection);
         PQfinish(m_connection);
         m_connection = nullptr;
