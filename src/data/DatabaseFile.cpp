@@ -80,11 +80,12 @@ bool DatabaseFile::isFirstStart() const {
     return m_standardLocation && !QFileInfo::exists(m_path);
 }
 
-void DatabaseFile::writeAlias() const {
+void DatabaseFile::writeAlias(const Database& db) const {
     IniFile ads(ProgramFolder::settingsFile(m_programFolder, QStringLiteral("ads.ini")));
     try {
         ads.writeString(QStringLiteral("Databases"), QStringLiteral("Kranzlwett"),
-                        QDir::toNativeSeparators(m_path) + QStringLiteral(";D"));
+                        db.isServer() ? ConnectionString::withoutPassword(m_server) + QStringLiteral(";S")
+                                      : QDir::toNativeSeparators(m_path) + QStringLiteral(";D"));
     } catch (const std::runtime_error& e) {
         throw SqlError(QString::fromStdString(e.what()));
     }

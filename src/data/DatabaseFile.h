@@ -34,8 +34,10 @@ class DatabaseFile {
     // made under a temporary name and takes its place only when whole. `db` is closed afterwards.
     // Throws SqlError with the German text.
     void create(Database& db, Query& script) const;
-    // Writes the entry "Kranzlwett" of section "Databases" in ads.ini; the rest of the file stays.
-    void writeAlias() const;
+    // Writes the entry "Kranzlwett" of section "Databases" in ads.ini for the database `db` is
+    // connected to: the file's path, or the server's connection string without its password; the
+    // rest of the file stays.
+    void writeAlias(const Database& db) const;
 
   private:
     // The creation script's text. Throws SqlError when it cannot be read.

@@ -153,6 +153,7 @@ void Tdm::DataModuleCreate(Source source) {
     const DatabaseFile file(m_programFolder);
     if (file.isServer() && source == Source::Configured) {
         Db.connectServer(file.serverConnection());
+        file.writeAlias(Db);
         file.prepareServer(Db, qry_CreateDb);
         try {
             Db.requireTables(coreTables());
@@ -165,7 +166,7 @@ void Tdm::DataModuleCreate(Source source) {
     } else {
         if (file.isFirstStart())
             file.create(Db, qry_CreateDb);
-        file.writeAlias();
+        file.writeAlias(Db);
         Db.open(file.path(), coreTables());
     }
     // Before any table is open, so that no table the upgrade alters is open while it runs.

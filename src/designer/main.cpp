@@ -1,8 +1,10 @@
+#include "data/DatabaseFile.h"
 #include "platform/desktop/ProgramFolder.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/widgets/ReportPreview.h"
 #include "platform/report/widgets/ReportRunner.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/SqlError.h"
 #include "reports/u_ReportDesigner.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -22,8 +24,16 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = Application::arguments();
     const QString file = arguments.size() > 1 ? arguments.at(1) : QString();
 
-    // No connection of its own: a template reaches its database through the alias it names.
+    // A template reaches its database file through the alias it names; a database server, named in
+    // kw.ini, through this connection.
     Database database;
+    if (const DatabaseFile databaseFile(folder.path()); databaseFile.isServer()) {
+        try {
+            database.connectServer(databaseFile.serverConnection());
+        } catch (const SqlError& e) {
+            Dialogs::error(nullptr, e.text());
+        }
+    }
     if (file.endsWith(QStringLiteral(".kwbericht"), Qt::CaseInsensitive)) {
         ReportRunner report(database, folder.path(), nullptr);
         try {

@@ -53,6 +53,12 @@ TEST_F(ServerStartTest, APasswordInTheConnectionStringMovesProtectedOutOfIt) {
     EXPECT_FALSE(kwIni.contains(QLatin1String("geh eim"))) << kwIni.toStdString();
     EXPECT_FALSE(setting(QStringLiteral("Server")).contains(QLatin1String("password")));
     EXPECT_TRUE(PasswordProtection::isProtected(setting(QStringLiteral("Passwort"))));
+    // Report templates reach the server through the program's connection; the alias names it without
+    // the password.
+    const QString alias = IniFile(path(QStringLiteral("ads.ini")))
+                              .readString(QStringLiteral("Databases"), QStringLiteral("Kranzlwett"), {});
+    EXPECT_TRUE(alias.endsWith(QLatin1String(";S"))) << alias.toStdString();
+    EXPECT_FALSE(alias.contains(QLatin1String("password")));
     EXPECT_TRUE(DatabaseFile(path()).serverConnection().endsWith(QLatin1String("password='geh eim\\'s'")));
 }
 
@@ -72,7 +78,8 @@ TEST_F(ServerStartTest, AnUnreachableServerIsNamedAndTheLocalFileOffered) {
         const QStringList texts = Dialogs::texts();
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_TRUE(texts.first().contains(QLatin1String("Der Datenbankserver ist nicht erreichbar")));
-        EXPECT_TRUE(texts.first().contains(QStringLiteral("Datenbank „kranzlwett“"))) << texts.first().toStdString();
+        EXPECT_TRUE(texts.first().contains(QStringLiteral("Datenbank „kranzlwett“")))
+            << texts.first().toStdString();
         EXPECT_TRUE(texts.first().contains(path(QStringLiteral("nowhere")))) << texts.first().toStdString();
         EXPECT_TRUE(texts.first().endsWith(QLatin1String("Mit der lokalen Datenbankdatei starten?")));
         EXPECT_EQ(program.dm.Db.isOpen(), c.onFile);

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -35,8 +36,13 @@ PasswordProtection::PasswordProtection(const QString& keyFolder) : m_folder(keyF
 
 PasswordProtection PasswordProtection::forUser() {
     const QString folder = userFolderOverride();
-    return PasswordProtection(
-        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) : folder);
+    if (!folder.isEmpty())
+        return PasswordProtection(folder);
+    // KranzlwettEx's folder also when Vorlagenwerk asks: both read the passwords KranzlwettEx stored.
+    QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const QString organisation = QCoreApplication::organizationName();
+    return PasswordProtection(config.filePath((organisation.isEmpty() ? QString() : organisation + '/') +
+                                              QStringLiteral("KranzlwettEx")));
 }
 
 void PasswordProtection::setUserKeyFolder(const QString& folder) {

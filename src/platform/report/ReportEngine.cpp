@@ -100,12 +100,23 @@ bool ReportEngine::prepareReport(bool clearLastReport) {
     return false;
 }
 
-// The alias names the database in ads.ini ("path;D"); when that is the program's own file the
-// program's connection serves, since a second one on the same file is refused.
+// The alias names the database in ads.ini: a file ("path;D") or a database server ("connection;S").
+// When that is the program's own file the program's connection serves, since a second one on the
+// same file is refused; a server is reached through the program's connection to it, which holds
+// the password.
 Database& ReportEngine::databaseFor(const ReportTemplate& report) {
     const IniFile ads(ProgramFolder::settingsFile(m_programFolder, QStringLiteral("ads.ini")));
-    QString path = ads.readString(QStringLiteral("Databases"), report.connection(), QString());
-    path = QDir::fromNativeSeparators(path.section(QLatin1Char(';'), 0, 0).trimmed());
+    const QString alias =
+        ads.readString(QStringLiteral("Databases"), report.connection(), QString()).trimmed();
+    if (alias.endsWith(QLatin1String(";S"))) {
+        if (!m_database.isServer())
+            throw ReportError(
+                QStringLiteral("Die Datenbank „%1“ liegt auf einem Datenbankserver, mit dem keine "
+                               "Verbindung besteht.")
+                    .arg(report.connection()));
+        return m_database;
+    }
+    const QString path = QDir::fromNativeSeparators(alias.section(QLatin1Char(';'), 0, 0).trimmed());
     if (path.isEmpty() && m_database.isOpen())
         return m_database;
     if (path.isEmpty())
