@@ -253,8 +253,8 @@ QString Tdm::backupFolder() const {
     return m_backups->folder();
 }
 
-void Tdm::backupTo(const QString& target) {
-    m_backups->copyTo(target);
+ServerTransfer::Counts Tdm::backupTo(const QString& target) {
+    return m_backups->copyTo(target);
 }
 
 void Tdm::backupAfterChange() {
@@ -267,6 +267,10 @@ void Tdm::waitForBackups() {
 
 void Tdm::restoreBackup(const QString& source) {
     m_backups->restore(source);
+}
+
+ServerTransfer::Counts Tdm::transferToServer(const QString& source) {
+    return m_backups->transferToServer(source);
 }
 
 const QStringList& Tdm::coreTables() {
