@@ -59,7 +59,7 @@ qint64 copyRows(const Database& from, const Database& to, const QString& table) 
     for (const QString& column : columnNames(from, table)) {
         const QString there = spelledIn(target, column);
         if (there.isEmpty())
-            throw SqlError(QStringLiteral("Der Tabelle „%1“ fehlt dort die Spalte „%2“.").arg(table, column));
+            throw SqlError(QStringLiteral("dort fehlt ihre Spalte „%1“.").arg(column));
         read << from.engine().quoteName(column);
         written << to.engine().quoteName(there);
         places << QStringLiteral("?%1").arg(places.size() + 1);

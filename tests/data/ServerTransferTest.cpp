@@ -139,6 +139,15 @@ TEST_F(ServerTransferTest, ARefusedTransferChangesNothingOnTheServer) {
          "Die Datenbank auf dem Server enthält schon Daten"},
         {"no database of ours", [&] { return path(QStringLiteral("Brief.add")); },
          "ist keine Datensicherung von KranzlwettEx"},
+        // Last: it changes the local file. The schema made on the empty server goes again as well.
+        {"file of a newer version",
+         [&] {
+             Database db;
+             db.open(files.path());
+             db.exec(QStringLiteral("alter table Verein add column Wappenfarbe char(20)"));
+             return files.path();
+         },
+         "Die Tabelle „Verein“ kann nicht übertragen werden: dort fehlt ihre Spalte „Wappenfarbe“."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
