@@ -26,9 +26,10 @@ class ServerTransfer {
     Counts toServer(const QString& source, Database& server) const;
     // The same after removing every row the server database holds, in the same unit of work.
     Counts replaceOnServer(const QString& source, Database& server) const;
-    // Writes what the server database holds, as one state, into a new database file `target` that
-    // the program opens as its database. The file is made under a temporary name and replaces an
-    // existing `target` only when whole. Throws SqlError with the German text.
+    // Writes what the server database holds, as one state (on a connection in no unit of work), into
+    // a new database file `target` that the program opens as its database. The file is made under a
+    // temporary name and replaces an existing `target` only when whole. Throws SqlError with the
+    // German text.
     Counts toFile(Database& server, const QString& target) const;
 
     // One line per table: "Person: 12 Zeilen".
