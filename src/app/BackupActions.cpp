@@ -1,5 +1,6 @@
 #include "BackupActions.h"
 
+#include "data/DatabaseFile.h"
 #include "data/u_dm.h"
 #include "ui/DbAction.h"
 #include "ui/Dialogs.h"
@@ -31,9 +32,17 @@ BackupActions::BackupActions(Tdm& dm, QWidget* window, std::function<void()> bef
     act_Backup->setToolTip(QStringLiteral("Datensicherung Strg+Alt+B"));
     act_Restore = new QAction(QStringLiteral("Datensicherung zurückspielen"), this);
     act_Restore->setObjectName(QStringLiteral("act_Restore"));
+    act_ToServer = new QAction(QStringLiteral("Datenbank auf Server übertragen"), this);
+    act_ToServer->setObjectName(QStringLiteral("act_ToServer"));
+    act_SaveServerData = new QAction(QStringLiteral("Serverdaten lokal sichern"), this);
+    act_SaveServerData->setObjectName(QStringLiteral("act_SaveServerData"));
     connect(act_Backup, &QAction::triggered, this, [this] { runAction(m_window, [this] { procBackup(); }); });
     connect(act_Restore, &QAction::triggered, this,
             [this] { runAction(m_window, [this] { procRestore(); }); });
+    connect(act_ToServer, &QAction::triggered, this,
+            [this] { runAction(m_window, [this] { procToServer(); }); });
+    connect(act_SaveServerData, &QAction::triggered, this,
+            [this] { runAction(m_window, [this] { procSaveServerData(); }); });
 }
 
 QString BackupActions::defaultFileName() {
@@ -60,11 +69,16 @@ void BackupActions::procRestore() {
                                                  m_dm.backupFolder(), kFilter);
     if (source.isEmpty())
         return;
+    const QString replaced = m_dm.Db.isServer()
+                                 ? QStringLiteral(
+                                       "Die Daten auf dem Datenbankserver werden für alle "
+                                       "Arbeitsplätze durch die Datensicherung %1 ersetzt.")
+                                 : QStringLiteral("Die Daten werden durch die Datensicherung %1 ersetzt.");
     if (Dialogs::confirmation(m_window,
-                              QStringLiteral("Die Daten werden durch die Datensicherung %1 ersetzt. Der "
-                                             "jetzige Stand bleibt als Datensicherung im Ordner %2 "
-                                             "erhalten.\nDatensicherung zurückspielen?")
-                                  .arg(quoted(source), quoted(m_dm.backupFolder()))) != QMessageBox::Yes)
+                              replaced.arg(quoted(source)) +
+                                  QStringLiteral(" Der jetzige Stand bleibt als Datensicherung im Ordner %1 "
+                                                 "erhalten.\nDatensicherung zurückspielen?")
+                                      .arg(quoted(m_dm.backupFolder()))) != QMessageBox::Yes)
         return;
     m_beforeRestore();
     {
@@ -73,4 +87,62 @@ void BackupActions::procRestore() {
     }
     Dialogs::information(m_window,
                          QStringLiteral("Die Datensicherung %1 wurde zurückgespielt.").arg(quoted(source)));
+}
+
+bool BackupActions::onServer() const {
+    if (m_dm.Db.isServer())
+        return true;
+    if (DatabaseFile(m_dm.programFolder()).isServer())
+        Dialogs::information(m_window,
+                             QStringLiteral("Das Programm arbeitet gerade mit der lokalen Datenbank, "
+                                            "weil der Datenbankserver beim Start nicht erreichbar "
+                                            "war. Bitte das Programm neu starten."));
+    else
+        Dialogs::information(m_window,
+                             QStringLiteral("Das Programm arbeitet mit der lokalen Datenbank. Dafür braucht "
+                                            "die Datei kw.ini im Abschnitt „Datenbank“ zuerst einen Eintrag "
+                                            "„Server“ mit der Verbindung zum Datenbankserver."));
+    return false;
+}
+
+void BackupActions::procToServer() {
+    if (!onServer())
+        return;
+    const QString source = Dialogs::openFileName(m_window, QStringLiteral("Datenbank auf Server übertragen"),
+                                                 DatabaseFile(m_dm.programFolder()).path(), kFilter);
+    if (source.isEmpty())
+        return;
+    if (Dialogs::confirmation(m_window, QStringLiteral("Die Datenbank %1 wird in die Datenbank auf dem "
+                                                       "Datenbankserver übertragen; diese muss noch leer "
+                                                       "sein.\nDatenbank übertragen?")
+                                            .arg(quoted(source))) != QMessageBox::Yes)
+        return;
+    m_beforeRestore();
+    ServerTransfer::Counts counts;
+    {
+        const WaitCursor wait;
+        counts = m_dm.transferToServer(source);
+    }
+    Dialogs::information(m_window,
+                         QStringLiteral("Die Datenbank %1 wurde auf den Datenbankserver übertragen:\n\n%2")
+                             .arg(quoted(source), ServerTransfer::summary(counts)));
+}
+
+void BackupActions::procSaveServerData() {
+    if (!onServer())
+        return;
+    const QString target = Dialogs::saveFileName(
+        m_window, QStringLiteral("Serverdaten lokal sichern"),
+        QDir(QFileInfo(DatabaseFile(m_dm.programFolder()).path()).absolutePath()).filePath(defaultFileName()),
+        kFilter);
+    if (target.isEmpty())
+        return;
+    ServerTransfer::Counts counts;
+    {
+        const WaitCursor wait;
+        counts = m_dm.backupTo(target);
+    }
+    Dialogs::information(m_window,
+                         QStringLiteral("Die Daten des Datenbankservers wurden in %1 gesichert:\n\n%2")
+                             .arg(quoted(target), ServerTransfer::summary(counts)));
 }

@@ -8,7 +8,7 @@ class QWidget;
 class Tdm;
 
 // The backups of the main window: "Datensicherung" (Ctrl+Alt+B) into a file the user chooses,
-// and "Datensicherung zurückspielen".
+// "Datensicherung zurückspielen", and on a database server the moves between it and a local file.
 class BackupActions : public QObject {
     Q_OBJECT
   public:
@@ -17,13 +17,20 @@ class BackupActions : public QObject {
 
     QAction* act_Backup = nullptr;
     QAction* act_Restore = nullptr;
+    QAction* act_ToServer = nullptr;
+    QAction* act_SaveServerData = nullptr;
 
     void procBackup();
     void procRestore();
+    void procToServer();
+    void procSaveServerData();
     // "Kranzlwett " + date and time + ".add"
     static QString defaultFileName();
 
   private:
+    // False, after saying why, when the program does not work with a database server.
+    bool onServer() const;
+
     Tdm& m_dm;
     QWidget* m_window;
     std::function<void()> m_beforeRestore;

@@ -126,6 +126,9 @@ void Tfrm_Main::buildTopBar(QFrame* bar) {
     backup->setDefaultAction(m_backups->act_Backup);
     backup->setMenu(new QMenu(backup));
     backup->menu()->addActions({m_backups->act_Backup, m_backups->act_Restore});
+    backup->menu()->addSeparator();
+    backup->menu()->addActions({m_backups->act_ToServer, m_backups->act_SaveServerData});
+    backup->menu()->addSeparator();
     QAction* demo = backup->menu()->addAction(QStringLiteral("Beispielveranstaltung anlegen"));
     demo->setObjectName(QStringLiteral("act_DemoEvent"));
     connect(demo, &QAction::triggered, this, guarded(this, &Tfrm_Main::procDemoEvent));

@@ -156,8 +156,7 @@ void DatabaseFile::prepareServer(Database& db, Query& script) const {
     }
 }
 
-void DatabaseFile::create(Database& db, Query& script) const {
-    const QString& path = m_path;
+void DatabaseFile::createAt(Database& db, Query& script, const QString& path) const {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw SqlError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")

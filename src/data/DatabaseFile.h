@@ -33,7 +33,9 @@ class DatabaseFile {
     // Creates the database at path() from GenerateDb.sql beside the program, through `script`. It is
     // made under a temporary name and takes its place only when whole. `db` is closed afterwards.
     // Throws SqlError with the German text.
-    void create(Database& db, Query& script) const;
+    void create(Database& db, Query& script) const { createAt(db, script, m_path); }
+    // The same at `path`, for a database file beside the one in use (a backup of the server's data).
+    void createAt(Database& db, Query& script, const QString& path) const;
     // Writes the entry "Kranzlwett" of section "Databases" in ads.ini for the database `db` is
     // connected to: the file's path, or the server's connection string without its password; the
     // rest of the file stays.

@@ -131,18 +131,19 @@ const QStringList& SchemaUpgrade::coreTables() {
 
 QMap<QString, QStringList> SchemaUpgrade::columnsOfEveryVersion(const Database& db) {
     QMap<QString, QStringList> schema;
-    const DatabaseBackup::Schema present = DatabaseBackup::schemaOf(db.handle());
-    for (auto it = present.begin(); it != present.end(); ++it) {
-        if (!coreTables().contains(it.key(), Qt::CaseInsensitive))
+    const QStringList present = db.engine().tables();
+    for (const QString& table : coreTables()) {
+        if (!present.contains(table.toLower()))
             continue;
-        QStringList columns = it.value();
+        QStringList columns;
+        for (const Engine::Column& column : db.engine().columns(table)) columns << column.name;
         for (const UpgradeStep& step : kUpgradeSteps)
             if (step.kind == UpgradeStep::Column &&
-                it.key().compare(QLatin1String(step.table), Qt::CaseInsensitive) == 0)
+                table.compare(QLatin1String(step.table), Qt::CaseInsensitive) == 0)
                 columns.removeIf([&](const QString& column) {
                     return column.compare(QLatin1String(step.name), Qt::CaseInsensitive) == 0;
                 });
-        schema.insert(it.key(), columns);
+        schema.insert(table, columns);
     }
     return schema;
 }

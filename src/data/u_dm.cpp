@@ -254,8 +254,8 @@ QString Tdm::backupFolder() const {
     return m_backups->folder();
 }
 
-void Tdm::backupTo(const QString& target) {
-    m_backups->copyTo(target);
+ServerTransfer::Counts Tdm::backupTo(const QString& target) {
+    return m_backups->copyTo(target);
 }
 
 void Tdm::backupAfterChange() {
@@ -268,6 +268,10 @@ void Tdm::waitForBackups() {
 
 void Tdm::restoreBackup(const QString& source) {
     m_backups->restore(source);
+}
+
+ServerTransfer::Counts Tdm::transferToServer(const QString& source) {
+    return m_backups->transferToServer(source);
 }
 
 const QStringList& Tdm::coreTables() {

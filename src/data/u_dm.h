@@ -2,6 +2,7 @@
 
 #include "EventCopy.h"
 #include "Picture.h"
+#include "ServerTransfer.h"
 #include "platform/sql/CursorModel.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/Query.h"
@@ -125,11 +126,14 @@ class Tdm : public QObject {
 
     // --- backups (Backups) ---
     QString backupFolder() const;
-    void backupTo(const QString& target);
+    // On a server it says how many rows of each table the file holds.
+    ServerTransfer::Counts backupTo(const QString& target);
     // After an evaluation in which marks changed and before a tie-break.
     void backupAfterChange();
     void waitForBackups();
     void restoreBackup(const QString& source);
+    // Copies a local database file into the empty server database the program works on.
+    ServerTransfer::Counts transferToServer(const QString& source);
 
     // --- schema (SchemaUpgrade) ---
     static const QStringList& coreTables();

@@ -1,5 +1,6 @@
 #include "ProgramFolderFixture.h"
 #include "data/BackupFolder.h"
+#include "data/DatabaseFile.h"
 #include "data/u_dm.h"
 #include "platform/sql/Database.h"
 #include "platform/sql/DatabaseBackup.h"
@@ -33,6 +34,8 @@ class BackupsTest : public ProgramFolderTest {
 };
 
 TEST_F(BackupsTest, BackupIsCompleteAndConsistentWhileAnotherConnectionWrites) {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the write-ahead log of the database file";
     exec("insert into Veranstaltung (Bezeichnung) values ('Gau')");
     exec("update Veranstaltung set Bezeichnung='Gau umbenannt'");  // still in the write-ahead log
     ASSERT_GT(QFileInfo(dm().Db.path() + "-wal").size(), 0);
@@ -141,7 +144,8 @@ TEST_F(BackupsTest, RotationGoesByTheFilesTimesAndAlwaysKeepsTheBackupJustMade) 
 
 TEST_F(BackupsTest, LeftoversOfInterruptedBackupsAndRestoresGoAtTheNextStart) {
     const QString folder = dm().backupFolder();
-    const QString database = dm().Db.path();
+    // On a server the local file, beside which the backups lie.
+    const QString database = DatabaseFile(path()).path();
     QDir().mkpath(folder);
     const QStringList leftovers{QDir(folder).filePath("Kranzlwett 2026-01-01 10-00-00-000.add.tmp"),
                                 QDir(folder).filePath("Kranzlwett 2026-01-01 10-00-00-000.add.tmp-journal"),
@@ -186,8 +190,9 @@ TEST_F(BackupsTest, RestoreRefusesDamagedAndForeignFilesAndLeavesTheDatabaseAsIt
     const QString foreign = path(QStringLiteral("fremd.add"));
     writeFile(QStringLiteral("fremd.add"), QByteArray(8192, 'x'));
 
-    exec("pragma wal_checkpoint(TRUNCATE)");
-    const QString database = dm().Db.path();
+    if (!testsRunOnServer())
+        exec("pragma wal_checkpoint(TRUNCATE)");
+    const QString database = DatabaseFile(path()).path();
     const auto bytes = [](const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -214,7 +219,8 @@ TEST_F(BackupsTest, RestoreRefusesDamagedAndForeignFilesAndLeavesTheDatabaseAsIt
         EXPECT_FALSE(QFileInfo::exists(database + ".rueck"));
     }
     EXPECT_EQ(scalar("select count(*) from Person").toInt(), 400);
-    EXPECT_EQ(column("select integrity_check as x from pragma_integrity_check"), QStringLiteral("ok"));
+    if (!testsRunOnServer())
+        EXPECT_EQ(column("select integrity_check as x from pragma_integrity_check"), QStringLiteral("ok"));
 }
 
 TEST_F(BackupsTest, RestoreBringsBackTheBackupAndKeepsTheCurrentState) {
@@ -236,6 +242,8 @@ TEST_F(BackupsTest, RestoreBringsBackTheBackupAndKeepsTheCurrentState) {
 }
 
 TEST_F(BackupsTest, NormalEndLeavesTheDatabaseFileCompleteOnItsOwn) {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the write-ahead log of the database file";
     exec("insert into Veranstaltung (Bezeichnung) values ('Gau')");
     const QString file = dm().Db.path();
     stopDataModule();

@@ -131,4 +131,25 @@ QStringList serverPreparation() {
     };
 }
 
+QString serverLockTables(const QStringList& tables) {
+    return QStringLiteral("lock table %1 in exclusive mode").arg(tables.join(QStringLiteral(", ")));
+}
+
+QString serverSnapshot() {
+    return QStringLiteral(
+        "set session characteristics as transaction isolation level repeatable read, read only");
+}
+
+QString serverOwnState() {
+    return QStringLiteral(
+        "set session characteristics as transaction isolation level read committed, read write");
+}
+
+QString serverIdsAfterHighest(const QString& table) {
+    // A sequence cannot be set below 1.
+    return QStringLiteral(
+               "select setval(pg_get_serial_sequence('%1', 'id'), max(id)) from \"%1\" having max(id) > 0")
+        .arg(table);
+}
+
 }  // namespace SqlDialect

@@ -22,4 +22,17 @@ ServerStatement forServer(const QString& sql);
 // TODO: the same order as the file's table of pairs, checked on both engines.
 QStringList serverPreparation();
 
+// On the server, within a unit of work: keeps other connections from writing to `tables` (quoted
+// names) until the unit ends; they may still read.
+QString serverLockTables(const QStringList& tables);
+// On the server, before a unit of work: every statement of the units that follow reads the same
+// state of the whole database, whatever other connections commit meanwhile, and writes nothing;
+// until serverOwnState().
+QString serverSnapshot();
+// The server's usual way again: every statement reads what is committed when it starts.
+QString serverOwnState();
+// On the server: the numbering of the auto-increment column "id" of `table` (its name as the
+// server stores it) goes on after the highest id the table holds; an empty table keeps it as it is.
+QString serverIdsAfterHighest(const QString& table);
+
 }  // namespace SqlDialect
