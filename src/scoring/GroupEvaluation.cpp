@@ -59,7 +59,7 @@ double sumOfMarks(const std::vector<MarkRow>& marks) {
 void GroupEvaluation::evaluate(int iGrId) {
     // A mark that is no number would otherwise surface as a raw engine text naming nobody.
     DataChecks(m_dm).checkMarksAreNumbers(iGrId);
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         const std::map<qint64, int> placesBefore = MarkJournal::places(m_dm.Db, iGrId);
         const int judges = ParticipantScore(m_dm).judgesOfGroup(iGrId);
         const bool sum = sumMethod(m_dm, iGrId);
@@ -104,7 +104,7 @@ void GroupEvaluation::evaluate(int iGrId) {
         }
         writeFlags(m_dm.Db, source, flags);
         enterPlaces(1, iGrId);
-        MarkJournal(m_dm.Db).noteEvaluation(iGrId, placesBefore);
+        MarkJournal(m_dm.Db, m_dm.seatName()).noteEvaluation(iGrId, placesBefore);
         storeResultNote(m_dm, iGrId);
     });
 }
@@ -117,7 +117,7 @@ void GroupEvaluation::showTotals(int iId, int iId1) {
 }
 
 void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         const int judges = ParticipantScore(m_dm).judgesOfGroup(iGrId);
         const bool marksNeighbours = judges == 6 || judges == 7;
 
