@@ -220,11 +220,15 @@ QString Table::orderClause() const {
 void Table::loadKeys() {
     m_cache.clear();
     m_keys.clear();
-    Statement keys(m_db,
-                   QStringLiteral("select %1 from %2 where %3 order by %4")
-                       .arg(m_db.engine().rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
-    bindRestriction(keys);
-    while (keys.step()) m_keys.push_back(keys.int64(0));
+    // A closed master has no row, so no row follows it: nothing to ask, which matters when the
+    // data module closes after its server went away.
+    if (!m_master || m_master->isOpen()) {
+        Statement keys(m_db,
+                       QStringLiteral("select %1 from %2 where %3 order by %4")
+                           .arg(m_db.engine().rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
+        bindRestriction(keys);
+        while (keys.step()) m_keys.push_back(keys.int64(0));
+    }
     setPosition(0);
     emit rowsReset();
 }
