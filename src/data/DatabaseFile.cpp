@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSysInfo>
 
 namespace {
 
@@ -70,6 +71,12 @@ DatabaseFile::DatabaseFile(const QString& programFolder) : m_programFolder(progr
     else
         m_path =
             endsWithSeparator(folder) ? folder + kDatabaseFile : folder + QDir::separator() + kDatabaseFile;
+}
+
+QString DatabaseFile::seatName() const {
+    const QString seat =
+        IniFile(kwIniPath(m_programFolder)).readString(kSection, QStringLiteral("Arbeitsplatz"), QString());
+    return seat.trimmed().isEmpty() ? QSysInfo::machineHostName() : seat.trimmed();
 }
 
 QString DatabaseFile::kwIniPath(const QString& programFolder) {

@@ -19,6 +19,8 @@ class DatabaseFile {
 
     // The database file: in use, or on a server the local file the program may start on instead.
     const QString& path() const { return m_path; }
+    // The name this seat gives itself in the journal of marks: "Arbeitsplatz", or the computer's name.
+    QString seatName() const;
     bool isServer() const { return !m_server.isEmpty(); }
     // The server's connection string, with the password kept protected in "Passwort". A password
     // that stands in clear text in "Server" is first moved there, protected. Throws SqlError.

@@ -240,7 +240,8 @@ CREATE TABLE MarkJournal (
       ChangedAt TimeStamp,
       Computer Char( 60 ),
       UserName Char( 60 ),
-      PlacesNoted Logical) IN DATABASE;
+      PlacesNoted Logical,
+      Seat Char( 60 )) IN DATABASE;
 EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','ID','id','',2051,512,'');
 EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','GRUPPE_ID','Gruppe_id','',2,512,'');
 EXECUTE PROCEDURE sp_CreateIndex90('MarkJournal','MarkJournal.adi','VERANSTALTUNG_ID','Veranstaltung_id','',2,512,'');

@@ -1,5 +1,7 @@
 #include "MarkJournal.h"
 
+#include "GroupLock.h"
+
 #include "platform/sql/Database.h"
 #include "platform/sql/Statement.h"
 
@@ -33,12 +35,12 @@ struct JournalRow {
     QVariant event, group, participant, judge, round, entry, markId, oldValue, newValue;
 };
 
-void insertRow(Database& db, const QString& kind, const JournalRow& row) {
+void insertRow(Database& db, const QString& seat, const QString& kind, const JournalRow& row) {
     Statement insert(db,
                      QStringLiteral("insert into MarkJournal (Veranstaltung_id,Gruppe_id,Kind,Teilnehmer_id,"
                                     "Richter_id,Durchgang,Teilnehmer_Rittern_id,MarkId,OldValue,NewValue,"
-                                    "ChangedAt,Computer,UserName,PlacesNoted) "
-                                    "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)"));
+                                    "ChangedAt,Computer,UserName,PlacesNoted,Seat) "
+                                    "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"));
     const QVariantList values{row.event,
                               row.group,
                               kind,
@@ -52,7 +54,8 @@ void insertRow(Database& db, const QString& kind, const JournalRow& row) {
                               QDateTime::currentDateTime(),
                               computerName(),
                               userName(),
-                              kind != kCorrection};
+                              kind != kCorrection,
+                              seat};
     for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
     insert.exec();
 }
@@ -81,6 +84,8 @@ bool MarkJournal::storeMark(Mark mark, qint64 markId, double value) {
     read.bind(1, markId);
     if (!read.step())
         return false;
+    if (!read.value(3).isNull())
+        GroupLock::forMarks(m_db, read.value(3).toInt());
     const QVariant old = read.value(0);
     // A mark stored before the journal was kept counts as entered when it is not 0.
     const bool entered = read.value(1).toBool() || (!old.isNull() && old.toDouble() != 0);
@@ -95,7 +100,7 @@ bool MarkJournal::storeMark(Mark mark, qint64 markId, double value) {
     update.bind(1, value);
     update.bind(2, markId);
     update.exec();
-    insertRow(m_db, entered ? kCorrection : kEntry, row);
+    insertRow(m_db, m_seat, entered ? kCorrection : kEntry, row);
     transaction.commit();
     return true;
 }
@@ -129,7 +134,7 @@ void MarkJournal::noteEvaluation(int groupId, const std::map<qint64, int>& befor
     state.step();
     const QVariant event = state.value(3);
     if (state.int64(0) == 0 && state.int64(2) > 0)
-        insertRow(m_db, kEvaluated, {event, groupId, {}, {}, {}, {}, {}, {}, {}});
+        insertRow(m_db, m_seat, kEvaluated, {event, groupId, {}, {}, {}, {}, {}, {}, {}});
     if (state.int64(1) == 0)
         return;
     for (const auto& [participant, place] : places(m_db, groupId)) {
@@ -137,7 +142,7 @@ void MarkJournal::noteEvaluation(int groupId, const std::map<qint64, int>& befor
         const int oldPlace = old == before.end() ? 0 : old->second;
         if (oldPlace != place)
             insertRow(
-                m_db, kPlace,
+                m_db, m_seat, kPlace,
                 {event, groupId, participant, {}, {}, {}, {}, oldPlace == 0 ? QVariant() : oldPlace, place});
     }
     Statement noted(m_db, QStringLiteral("update MarkJournal set PlacesNoted=True where Gruppe_id=?1 and "

@@ -7,14 +7,16 @@
 class Database;
 
 // The journal of the judges' marks, kept for good: every store of a mark that enters it or changes
-// its value is one row, with the old and the new value, when, and on which computer by whom. The
+// its value is one row, with the old and the new value, when, and at which seat on which computer
+// by whom. The
 // first store of a mark is its entry; every later store that changes the value is a correction.
 // After an evaluation, the places that the corrections changed are recorded too.
 class MarkJournal {
   public:
     enum class Mark { Group, TieBreak };
 
-    explicit MarkJournal(Database& db) : m_db(db) {}
+    // `seat` names the seat that writes, in every row it adds.
+    MarkJournal(Database& db, const QString& seat) : m_db(db), m_seat(seat) {}
 
     // Stores a mark (of `Wertung`, or of `Rittern` for a tie-break) and records it: as the entry when
     // it was never stored before, as a correction when it changes. False when the mark row no longer
@@ -40,4 +42,5 @@ class MarkJournal {
 
   private:
     Database& m_db;
+    QString m_seat;
 };

@@ -1,6 +1,7 @@
 #include "MarkRows.h"
 
 #include "CompetitionFacts.h"
+#include "GroupLock.h"
 #include "MarkJournal.h"
 #include "ReplacedTieBreak.h"
 
@@ -9,6 +10,8 @@
 
 int MarkRows::createGroupRows(int groupId) {
     Transaction transaction(m_dm.Db);
+    // Two seats opening the group's entry at once make its rows once.
+    GroupLock::forEvaluation(m_dm.Db, groupId);
     int created = 0;
     if (m_dm.funcGruppeWertungenNeu(groupId)) {
         const int rounds = roundsOfGroup(m_dm, groupId);
@@ -36,15 +39,16 @@ int MarkRows::createGroupRows(int groupId) {
 }
 
 bool MarkRows::storeMark(int markId, double value) {
-    return MarkJournal(m_dm.Db).storeMark(MarkJournal::Mark::Group, markId, value);
+    return MarkJournal(m_dm.Db, m_dm.seatName()).storeMark(MarkJournal::Mark::Group, markId, value);
 }
 
 bool MarkRows::storeTieBreakMark(int markId, double value) {
-    return MarkJournal(m_dm.Db).storeMark(MarkJournal::Mark::TieBreak, markId, value);
+    return MarkJournal(m_dm.Db, m_dm.seatName()).storeMark(MarkJournal::Mark::TieBreak, markId, value);
 }
 
 void MarkRows::createTieBreakRows(int groupId, int place, int repetition) {
     Transaction transaction(m_dm.Db);
+    GroupLock::forEvaluation(m_dm.Db, groupId);
 
     // An entry is keyed by participant, place and repetition: an entry of another place (an
     // earlier tie-break) must not keep a participant out of this one.

@@ -63,6 +63,8 @@ const UpgradeStep kUpgradeSteps[] = {
     {UpgradeStep::Index, "MarkJournal", "Veranstaltung_id",
      "Create Index Veranstaltung_id on MarkJournal (Veranstaltung_id)"},
     {UpgradeStep::Index, "MarkJournal", "MarkId", "Create Index MarkId on MarkJournal (MarkId)"},
+    // The seat that wrote the row, when several work on one database server.
+    {UpgradeStep::Column, "MarkJournal", "Seat", "alter table MarkJournal add column Seat char(60)"},
     {UpgradeStep::Table, "ReplacedTieBreak", "ReplacedTieBreak",
      "CREATE TABLE ReplacedTieBreak (Teilnehmer_Rittern_id Integer,ReplacedAt TimeStamp)"},
     {UpgradeStep::Index, "ReplacedTieBreak", "Teilnehmer_Rittern_id",

@@ -151,6 +151,7 @@ QString Tdm::kwIniPath(const QString& programFolder) {
 
 void Tdm::DataModuleCreate(Source source) {
     const DatabaseFile file(m_programFolder);
+    m_seatName = file.seatName();
     if (file.isServer() && source == Source::Configured) {
         Db.connectServer(file.serverConnection());
         file.writeAlias(Db);

@@ -33,6 +33,8 @@ class Tdm : public QObject {
     void DataModuleDestroy();
 
     const QString& programFolder() const { return m_programFolder; }
+    // The seat the journal of marks names, from kw.ini when the data module started.
+    const QString& seatName() const { return m_seatName; }
     // The settings file beside the program.
     QString kwIniPath() const { return kwIniPath(m_programFolder); }
     static QString kwIniPath(const QString& programFolder);
@@ -169,5 +171,6 @@ class Tdm : public QObject {
 
   private:
     QString m_programFolder;
+    QString m_seatName;
     std::unique_ptr<Backups> m_backups;
 };

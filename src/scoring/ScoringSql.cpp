@@ -1,5 +1,6 @@
 #include "ScoringSql.h"
 
+#include "data/GroupLock.h"
 #include "data/u_dm.h"
 #include "platform/sql/Query.h"
 #include "platform/sql/SqlError.h"
@@ -134,4 +135,11 @@ void runAsOneUnit(Tdm& dm, const std::function<void()>& work) {
     Transaction transaction(dm.Db);
     work();
     transaction.commit();
+}
+
+void runAsOneUnitOfGroup(Tdm& dm, int groupId, const std::function<void()>& work) {
+    runAsOneUnit(dm, [&] {
+        GroupLock::forEvaluation(dm.Db, groupId);
+        work();
+    });
 }

@@ -50,3 +50,6 @@ void showByPlace(Tdm& dm);
 // stays. The scoring reads and writes through statements of its own; no table object is left in edit
 // state or filtered by a failure.
 void runAsOneUnit(Tdm& dm, const std::function<void()>& work);
+// The same for work on one group's results, kept apart from other seats' stores of the group's
+// marks: the work reads them whole, before or after another seat's correction, never half of it.
+void runAsOneUnitOfGroup(Tdm& dm, int groupId, const std::function<void()>& work);

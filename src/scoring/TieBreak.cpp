@@ -4,6 +4,7 @@
 #include "ParticipantScore.h"
 #include "ScoringSql.h"
 #include "data/CompetitionFacts.h"
+#include "data/GroupLock.h"
 #include "data/ReplacedTieBreak.h"
 #include "data/u_dm.h"
 #include "platform/sql/SqlText.h"
@@ -48,6 +49,7 @@ void TieBreak::evaluateEntry(int iTeilnehmer_Rittern_id) {
                                            "where tr.Teilnehmer_id=t.id and tr.id=%1")
                                 .arg(iTeilnehmer_Rittern_id))
                 .toInt();
+        GroupLock::forEvaluation(m_dm.Db, group);
         ParticipantScore score(m_dm);
         const int judges = score.judgesOfGroup(group);
         double result;
@@ -196,7 +198,7 @@ int walkRuns(TieBreakAnalysis& analysis, std::vector<int>& list, int iAnzRitter)
 
 TieBreakAnalysis TieBreak::analyse(int iGrId, int iAnzRitter) {
     TieBreakAnalysis analysis;
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         // Best first, equal participants next to each other (the ranking order).
         Query& q = m_dm.qryAw;
         q.setSql(QStringLiteral("select * from Teilnehmer\nwhere Gruppe_id=%1\n"
@@ -323,7 +325,7 @@ RepetitionDecision TieBreak::decideRepetition(int iGrId, int iPlatz, int iWieder
     RepetitionDecision decision;
     if (iAnzRitter <= 0)
         return decision;
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         Query& q = m_dm.qryAw;
         q.setSql(QStringLiteral("select r.Platz,r.id,SUM(r.Wertung) as Wertung,r.Teilnehmer_id\n"
                                 "from Teilnehmer_Rittern r, Teilnehmer t, Gruppe g\n"
@@ -371,7 +373,7 @@ RepetitionDecision TieBreak::decideRepetition(int iGrId, int iPlatz, int iWieder
 }
 
 void TieBreak::storeTieBreakValues(int iGrId, int iPlatz) {
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         const QString value = sumMethod(m_dm, iGrId) ? QStringLiteral("SUM(r.Wertung)")
                                                      : QStringLiteral("Round(AVG(r.Wertung),1)");
         Query& q = m_dm.qryAw;

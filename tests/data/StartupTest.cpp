@@ -108,7 +108,7 @@ TEST_F(StartupTest, FirstStartCreatesTheDatabaseWithEveryTableAndIndex) {
         {"MailSent", "id,An,Betreff,Text,Datei,Gesendet"},
         {"MarkJournal",
          "id,Veranstaltung_id,Gruppe_id,Kind,Teilnehmer_id,Richter_id,Durchgang,Teilnehmer_Rittern_id,MarkId,"
-         "OldValue,NewValue,ChangedAt,Computer,UserName,PlacesNoted"},
+         "OldValue,NewValue,ChangedAt,Computer,UserName,PlacesNoted,Seat"},
         {"ReplacedTieBreak", "Teilnehmer_Rittern_id,ReplacedAt"},
         {"GroupResultNote", "Gruppe_id,Note"},
         {"JudgeAnalysisRow",

@@ -11,6 +11,7 @@
 #include "scoring/TieBreak.h"
 
 #include <QLocale>
+#include <QSysInfo>
 #include <map>
 
 namespace {
@@ -351,6 +352,10 @@ TEST_F(CorrectionTest, TheJournalKeepsEntriesCorrectionsAndTheirPlaces) {
                          .arg(group))
                   .toInt(),
               0);
+    // Without "Arbeitsplatz" in kw.ini the seat is the computer.
+    EXPECT_EQ(
+        column(QStringLiteral("select distinct Seat as x from MarkJournal where Gruppe_id=%1").arg(group)),
+        QSysInfo::machineHostName());
 
     // The event's journal goes with the event.
     const int event =

@@ -282,6 +282,86 @@ TEST(ServerSchemaTest, ATableOnTheServerWritesReadsAndOrdersAsOnTheFile) {
     EXPECT_EQ(check.value(1).toInt(), 3 * 2010);
 }
 
+// Two seats, each its own connection, with a cursor on the same person.
+class TwoSeatsTableTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const QString connection = PgCluster::shared().createDatabase();
+        first.connectServer(connection);
+        for (const QString& statement : SqlDialect::serverPreparation()) first.exec(statement);
+        ScriptRunner::run(first, creationScript());
+        second.connectServer(connection);
+        first.exec(QStringLiteral("insert into Person (Nachname, Jahrgang) values ('Huber', 2010)"));
+        for (Table* persons : {&mine, &theirs}) persons->open();
+    }
+
+    QVariant stored(const QString& column) {
+        Statement read(first, QStringLiteral("select %1 from Person").arg(column));
+        return read.step() ? read.value(0) : QVariant();
+    }
+
+    void change(Table& persons, const QString& column, const QVariant& value) {
+        persons.edit();
+        persons.setValue(column, value);
+        persons.post();
+    }
+
+    Database first;
+    Database second;
+    Table mine{first, QStringLiteral("Person")};
+    Table theirs{second, QStringLiteral("Person")};
+};
+
+TEST_F(TwoSeatsTableTest, TheSecondToChangeAColumnIsToldAndSeesTheOtherSeatsValue) {
+    const QString nachname = QStringLiteral("Nachname");
+    // Both cursors have read the row before either writes.
+    ASSERT_EQ(mine.value(nachname).toString(), QStringLiteral("Huber"));
+    ASSERT_EQ(theirs.value(nachname).toString(), QStringLiteral("Huber"));
+    change(theirs, nachname, QStringLiteral("Maier"));
+
+    mine.edit();
+    mine.setValue(nachname, QStringLiteral("Moser"));
+    try {
+        mine.post();
+        FAIL() << "the other seat's change was overwritten";
+    } catch (const SqlError& e) {
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert."));
+    }
+    EXPECT_EQ(mine.state(), Cursor::State::Browse);
+    EXPECT_EQ(mine.value(nachname).toString(), QStringLiteral("Maier"));
+    EXPECT_EQ(stored(nachname).toString(), QStringLiteral("Maier"));
+
+    // Having seen it, the seat may change it.
+    change(mine, nachname, QStringLiteral("Moser"));
+    EXPECT_EQ(stored(nachname).toString(), QStringLiteral("Moser"));
+}
+
+TEST_F(TwoSeatsTableTest, ChangesOfOtherColumnsAreKeptBeside) {
+    change(theirs, QStringLiteral("Nachname"), QStringLiteral("Maier"));
+    // An empty column stays comparable: nobody filled it meanwhile.
+    change(mine, QStringLiteral("Vorname"), QStringLiteral("Sepp"));
+    change(mine, QStringLiteral("Jahrgang"), 2011);
+    EXPECT_EQ(stored(QStringLiteral("Nachname")).toString(), QStringLiteral("Maier"));
+    EXPECT_EQ(stored(QStringLiteral("Vorname")).toString(), QStringLiteral("Sepp"));
+    EXPECT_EQ(stored(QStringLiteral("Jahrgang")).toInt(), 2011);
+}
+
+TEST_F(TwoSeatsTableTest, ARowDeletedOnAnotherSeatIsSaidSo) {
+    ASSERT_FALSE(mine.isEmpty());
+    theirs.remove();
+    mine.edit();
+    mine.setValue(QStringLiteral("Jahrgang"), 2012);
+    try {
+        mine.post();
+        FAIL() << "a deleted row counted as stored";
+    } catch (const SqlError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Der Datensatz wurde inzwischen gelöscht")))
+            << e.text().toStdString();
+    }
+    EXPECT_TRUE(mine.isEmpty());
+}
+
 TEST(SqlDialectTest, ParametersBecomeTheServersNumbers) {
     struct Case {
         const char* program;

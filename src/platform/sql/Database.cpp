@@ -236,6 +236,18 @@ void Database::rollback() {
         exec(QStringLiteral("rollback"));
 }
 
+void Database::lockUntilUnitEnds(int space, int key, bool shared) {
+    if (!m_inTransaction)
+        throw SqlError(QStringLiteral("Eine Sperre gilt nur innerhalb einer Transaktion."));
+    const QString sql = engine().unitLock(shared);
+    if (sql.isEmpty())
+        return;
+    Statement lock(*this, sql);
+    lock.bind(1, space);
+    lock.bind(2, key);
+    lock.step();
+}
+
 qint64 Database::lastInsertId() const {
     return engine().lastInsertId();
 }

@@ -46,6 +46,9 @@ class Database {
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Waits for and takes the lock named by `space` and `key` until the running unit of work ends,
+    // shared or alone, against the other connections to a server. Throws SqlError outside a unit.
+    void lockUntilUnitEnds(int space, int key, bool shared);
     // A name for the next nested unit of work.
     QString nextSavepoint() { return QStringLiteral("kw%1").arg(++m_savepoints); }
     qint64 lastInsertId() const;

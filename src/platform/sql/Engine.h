@@ -59,6 +59,12 @@ class Engine {
     virtual QString quoteName(const QString& name) const = 0;
     // The column that tells every row of a table from the others.
     virtual QString rowKey() const = 0;
+    // The comparison that is true when both sides are equal or both are NULL: "a <op> ?".
+    virtual QString nullSafeEqual() const = 0;
+    // A statement that takes a lock named by the numbers ?1 and ?2 until the unit of work ends: shared
+    // locks of one name stand beside each other, an exclusive one stands alone. Empty where the
+    // unit's own write lock already keeps every other writer out.
+    virtual QString unitLock(bool shared) const = 0;
     // The tables of the database, in lower case.
     virtual QStringList tables() = 0;
     // The columns of a table in their order; none for a table that does not exist.

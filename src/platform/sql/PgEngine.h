@@ -22,6 +22,11 @@ class PgEngine : public Engine {
     // Names the server folds to lower case; quoted in that form they stay what they were.
     QString quoteName(const QString& name) const override { return '"' + name.toLower() + '"'; }
     QString rowKey() const override { return QStringLiteral("id"); }
+    QString nullSafeEqual() const override { return QStringLiteral("is not distinct from"); }
+    QString unitLock(bool shared) const override {
+        return shared ? QStringLiteral("select pg_advisory_xact_lock_shared(?1, ?2)")
+                      : QStringLiteral("select pg_advisory_xact_lock(?1, ?2)");
+    }
     QStringList tables() override;
     QList<Column> columns(const QString& table) override;
     QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;

@@ -16,6 +16,8 @@ class SqliteEngine : public Engine {
     qint64 changes() const override;
     QString quoteName(const QString& name) const override { return '"' + name + '"'; }
     QString rowKey() const override { return QStringLiteral("rowid"); }
+    QString nullSafeEqual() const override { return QStringLiteral("is"); }
+    QString unitLock(bool) const override { return {}; }
     QStringList tables() override;
     QList<Column> columns(const QString& table) override;
     QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;

@@ -220,11 +220,15 @@ QString Table::orderClause() const {
 void Table::loadKeys() {
     m_cache.clear();
     m_keys.clear();
-    Statement keys(m_db,
-                   QStringLiteral("select %1 from %2 where %3 order by %4")
-                       .arg(m_db.engine().rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
-    bindRestriction(keys);
-    while (keys.step()) m_keys.push_back(keys.int64(0));
+    // A closed master has no row, so no row follows it: nothing to ask, which matters when the
+    // data module closes after its server went away.
+    if (!m_master || m_master->isOpen()) {
+        Statement keys(m_db,
+                       QStringLiteral("select %1 from %2 where %3 order by %4")
+                           .arg(m_db.engine().rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
+        bindRestriction(keys);
+        while (keys.step()) m_keys.push_back(keys.int64(0));
+    }
     setPosition(0);
     emit rowsReset();
 }
@@ -430,6 +434,7 @@ void Table::edit() {
     if (recNo() < 0)
         throw SqlError(QStringLiteral("Kein Datensatz zum Bearbeiten in „%1“.").arg(m_tableName));
     m_buffer = row(recNo());
+    m_readValues = m_buffer;
     m_modified.assign(m_columns.size(), false);
     m_editKey = m_keys[recNo()];
     setState(State::Edit);
@@ -498,18 +503,39 @@ void Table::post() {
     if (!names.isEmpty()) {
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral("=?");
+        // On a server other seats write the same rows: each column written must still hold what this
+        // cursor read, or another seat's change would be overwritten unseen. Columns not written
+        // stay as the other seat left them. On the file the program is alone (its lock file), and
+        // its own cursors have always let the last post win.
+        QStringList where{m_db.engine().rowKey() + QStringLiteral("=?")};
+        QVariantList read;
+        if (m_db.isServer()) {
+            for (int i = 0; i < int(m_columns.size()); ++i) {
+                if (!m_modified[i])
+                    continue;
+                where << q(m_db, m_columns[i].name) + ' ' + m_db.engine().nullSafeEqual() +
+                             QStringLiteral(" ?");
+                read << m_readValues[i];
+            }
+        }
         try {
-            Statement update(m_db, QStringLiteral("update %1 set %2 where %3=?")
-                                       .arg(q(m_db, m_tableName), sets.join(','), m_db.engine().rowKey()));
-            for (int i = 0; i < values.size(); ++i) update.bind(i + 1, values[i]);
-            update.bind(int(values.size()) + 1, m_editKey);
+            Statement update(
+                m_db, QStringLiteral("update %1 set %2 where %3")
+                          .arg(q(m_db, m_tableName), sets.join(','), where.join(QStringLiteral(" and "))));
+            int parameter = 0;
+            for (const QVariant& value : values) update.bind(++parameter, value);
+            update.bind(++parameter, m_editKey);
+            for (const QVariant& value : read) update.bind(++parameter, value);
             update.exec();
         } catch (...) {
             cancel();
             throw;
         }
-        if (m_db.changes() == 0)
+        if (m_db.changes() == 0) {
+            if (!read.isEmpty() && rowExists(m_editKey))
+                rowChangedElsewhere();
             rowVanished();
+        }
     }
     setState(State::Browse);
     m_buffer.clear();
@@ -569,6 +595,22 @@ void Table::remove() {
     m_cache.remove(key);
     emit rowsReset();
     scrolledTo(pos);
+}
+
+bool Table::rowExists(qint64 key) const {
+    Statement find(
+        m_db,
+        QStringLiteral("select 1 from %1 where %2=?").arg(q(m_db, m_tableName), m_db.engine().rowKey()));
+    find.bind(1, key);
+    return find.step();
+}
+
+void Table::rowChangedElsewhere() {
+    setState(State::Browse);
+    m_buffer.clear();
+    // The row may have moved or left the selection by the other seat's change.
+    reloadKeepingRow(m_editKey);
+    throw SqlError(QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert."));
 }
 
 void Table::rowVanished() {

@@ -41,7 +41,9 @@ class Table : public Cursor {
     void insert();
     void edit();
     // Writes the row. When the engine refuses it, the row returns to its stored values (as after
-    // cancel()) and the error goes on to the caller; a row deleted meanwhile is an error too.
+    // cancel()) and the error goes on to the caller; a row deleted meanwhile is an error too. On a
+    // server, a column that another seat changed since the edit began is not overwritten: nothing
+    // is written and the cursor shows the row as it is now, with a German error.
     void post();
     void cancel();
     void remove();
@@ -83,6 +85,10 @@ class Table : public Cursor {
     void reloadKeepingRow(qint64 key);
     // The row was deleted by another statement: show what the table holds now and say so.
     [[noreturn]] void rowVanished();
+    bool rowExists(qint64 key) const;
+    // Another seat changed a column this cursor was about to write: show the row as it is now and
+    // say so; nothing was written.
+    [[noreturn]] void rowChangedElsewhere();
     int positionOf(qint64 key) const;
     const QVector<QVariant>& row(int row) const;
     void followMaster();
@@ -109,6 +115,7 @@ class Table : public Cursor {
     mutable QHash<qint64, QVector<QVariant>> m_cache;
     mutable std::unique_ptr<Statement> m_rowStatement;
     QVector<QVariant> m_buffer;
+    QVector<QVariant> m_readValues;  // the row as it was when the edit began
     std::vector<bool> m_modified;
     qint64 m_editKey = 0;
     int m_insertFrom = -1;
