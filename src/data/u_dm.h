@@ -12,6 +12,7 @@
 #include <memory>
 
 class Backups;
+class SeatLink;
 
 // The data module: the one database connection, the table and query objects every window shares,
 // and the operations on them. Created once at program start; it shows no window itself. The work
@@ -32,6 +33,9 @@ class Tdm : public QObject {
     void DataModuleDestroy();
 
     const QString& programFolder() const { return m_programFolder; }
+    // What links this seat to the others on a database server.
+    SeatLink& seats() { return *m_seats; }
+
     // The settings file beside the program.
     QString kwIniPath() const { return kwIniPath(m_programFolder); }
     static QString kwIniPath(const QString& programFolder);
@@ -166,4 +170,5 @@ class Tdm : public QObject {
   private:
     QString m_programFolder;
     std::unique_ptr<Backups> m_backups;
+    std::unique_ptr<SeatLink> m_seats;
 };

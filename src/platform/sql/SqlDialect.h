@@ -22,4 +22,11 @@ ServerStatement forServer(const QString& sql);
 // TODO: the same order as the file's table of pairs, checked on both engines.
 QStringList serverPreparation();
 
+// The channel on which the server tells every seat what another one changed.
+inline constexpr const char* kChangeChannel = "kw_changes";
+// Triggers that tell the other seats on the change channel of every change to the marks, the
+// participants, the tie-breaks and the groups: "table:group id" (the table as the program names it),
+// once per unit of work and group. Made where missing, so safe to run on every start.
+QStringList serverChangeNotices();
+
 }  // namespace SqlDialect
