@@ -6,6 +6,8 @@
 #include "app/u_Main.h"
 #include "data/SeatLink.h"
 #include "data/u_dm.h"
+#include "entry/MarkEdit.h"
+#include "entry/u_WertungEdit.h"
 #include "platform/sql/Statement.h"
 #include "scoreboard/u_TurnierDisplay.h"
 #include "ui/Dialogs.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -196,6 +199,40 @@ TEST_F(TwoSeatsTest, SeatWhoseServerRestartsReconnectsByItselfAndStoresAgain) {
     update.exec();
     EXPECT_TRUE(within(kFollowMs, [&] { return heard.contains(group); }));
     EXPECT_TRUE(Dialogs::texts().isEmpty()) << Dialogs::texts().join('\n').toStdString();
+}
+
+TEST_F(TwoSeatsTest, AMarkTypedWhileTheServerIsGoneStaysToBeStoredAgain) {
+    const int judge = m_build.judge(QStringLiteral("Maier"), QStringLiteral("Hans"));
+    m_build.groupJudge(group, judge, 1);
+    Tfrm_WertungEdit entry(a());
+    entry.iGruppe_id = group;
+    entry.iRichter_id = judge;
+    entry.show();
+    auto* typed = entry.findChild<MarkEdit*>(QStringLiteral("e_Wertung"));
+    typed->selectAll();
+    QTest::keyClicks(typed, "8,5");
+
+    PgCluster::shared().restart();
+    entry.storeAndNext();
+    ASSERT_EQ(Dialogs::texts().size(), 1);
+    EXPECT_TRUE(
+        Dialogs::texts()[0].startsWith(QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen")))
+        << Dialogs::texts()[0].toStdString();
+    EXPECT_EQ(typed->text(), QStringLiteral("8,5"));
+    EXPECT_EQ(entry.findChild<QLabel*>(QStringLiteral("lbl_Nr"))->text(), QStringLiteral("1"));
+
+    QSignalSpy restored(&a().seats(), &SeatLink::connectionRestored);
+    QSignalSpy otherRestored(&b().seats(), &SeatLink::connectionRestored);
+    ASSERT_TRUE(within(10000, [&] { return restored.count() == 1 && otherRestored.count() == 1; }));
+    entry.storeAndNext();
+    EXPECT_EQ(Dialogs::texts().size(), 1);
+    EXPECT_EQ(entry.findChild<QLabel*>(QStringLiteral("lbl_Nr"))->text(), QStringLiteral("2"));
+    Statement stored(
+        b().Db, QStringLiteral("select Wertung from Wertung where Teilnehmer_id = ?1 and Richter_id = ?2"));
+    stored.bind(1, dancers[0]);
+    stored.bind(2, judge);
+    ASSERT_TRUE(stored.step());
+    EXPECT_DOUBLE_EQ(stored.value(0).toDouble(), 8.5);
 }
 
 }  // namespace
