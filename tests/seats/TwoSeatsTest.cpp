@@ -8,6 +8,8 @@
 #include "data/u_dm.h"
 #include "entry/MarkEdit.h"
 #include "entry/u_WertungEdit.h"
+#include "live/LiveServer.h"
+#include "live/LiveState.h"
 #include "platform/sql/Statement.h"
 #include "scoreboard/u_TurnierDisplay.h"
 #include "ui/Dialogs.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -36,6 +39,27 @@ bool within(int ms, const std::function<bool()>& condition) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// The body of the live server's answer to a GET of the path.
+QByteArray fetch(const LiveServer& live, const QString& path) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, live.port());
+    if (!socket.waitForConnected(3000))
+        return {};
+    socket.write("GET " + path.toUtf8() + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(3000)) {
+        answer += socket.readAll();
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        const QByteArray head = answer.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        if (headEnd >= 0 && at >= 0 &&
+            answer.size() - headEnd - 4 >=
+                head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong())
+            break;
+    }
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
 }
 
 class Seat {
@@ -233,6 +257,22 @@ TEST_F(TwoSeatsTest, AMarkTypedWhileTheServerIsGoneStaysToBeStoredAgain) {
     stored.bind(2, judge);
     ASSERT_TRUE(stored.step());
     EXPECT_DOUBLE_EQ(stored.value(0).toDouble(), 8.5);
+}
+
+TEST_F(TwoSeatsTest, LivePagesReadTheServerAndSeeAnotherSeatsChange) {
+    LiveState state;
+    LiveSnapshot shown;
+    shown.eventId = event;
+    state.publish(shown);
+    LiveServer live(state);
+    live.start(a().Db, QHostAddress::LocalHost, 0);
+
+    EXPECT_TRUE(fetch(live, QStringLiteral("/gruppe-%1.html").arg(group)).contains("Huber1"));
+    const QByteArray before = fetch(live, QStringLiteral("/stand"));
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(fetch(live, QStringLiteral("/stand")), before);
+    withdraw(b(), dancers[0]);
+    EXPECT_NE(fetch(live, QStringLiteral("/stand")), before);
 }
 
 }  // namespace
