@@ -6,6 +6,7 @@
 #include "platform/sql/SqlError.h"
 
 #include <QSocketNotifier>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,9 @@ const QString kScoreboard = QStringLiteral("Anzeigetafel");
 // Notifications that arrive while a statement runs wait in the connection without waking the socket.
 constexpr int kPollMs = 100;
 constexpr int kRetryMs = 1000;
+// Seats keying marks at full speed send hundreds of changes a second; the windows read again at
+// most this often.
+constexpr int kGatherMs = 100;
 
 }  // namespace
 
@@ -22,6 +26,9 @@ SeatLink::SeatLink(Database& db, QObject* parent) : QObject(parent), m_db(db) {
     connect(&m_poll, &QTimer::timeout, this, &SeatLink::poll);
     m_retry.setInterval(kRetryMs);
     connect(&m_retry, &QTimer::timeout, this, &SeatLink::retry);
+    m_gather.setInterval(kGatherMs);
+    m_gather.setSingleShot(true);
+    connect(&m_gather, &QTimer::timeout, this, &SeatLink::tellChanges);
 }
 
 SeatLink::~SeatLink() = default;
@@ -40,6 +47,8 @@ void SeatLink::start() {
 void SeatLink::stop() {
     m_poll.stop();
     m_retry.stop();
+    m_gather.stop();
+    m_changes.clear();
     m_socket.reset();
 }
 
@@ -73,9 +82,17 @@ void SeatLink::poll() {
         const QStringList parts = notice.payload.split(QLatin1Char(':'));
         if (parts.first() == kScoreboard && parts.size() == 4)
             emit scoreboardMoved(parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-        else if (parts.size() == 2)
-            emit changed(parts[0], parts[1].toInt());
+        else if (const std::pair change{parts[0], parts.value(1).toInt()};
+                 parts.size() == 2 && !m_changes.contains(change))
+            m_changes << change;
     }
+    if (!m_changes.isEmpty() && !m_gather.isActive())
+        m_gather.start();
+}
+
+void SeatLink::tellChanges() {
+    const QList<std::pair<QString, int>> changes = std::exchange(m_changes, {});
+    for (const auto& [table, group] : changes) emit changed(table, group);
 }
 
 void SeatLink::lose() {

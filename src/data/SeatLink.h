@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -27,8 +28,9 @@ class SeatLink : public QObject {
     void poll();
 
   signals:
-    // Another seat changed rows of `table` ("Wertung", "Teilnehmer", ...) of the group. After a
-    // reconnect, when anything may have changed, the table is empty and the group 0.
+    // Another seat changed rows of `table` ("Wertung", "Teilnehmer", ...) of the group; told once
+    // for all that came within a tenth of a second. After a reconnect, when anything may have
+    // changed, the table is empty and the group 0.
     void changed(const QString& table, int groupId);
     // Another seat's scoreboard moved: the group, the start numbers on stage and preparing (0 for none).
     void scoreboardMoved(int groupId, int currentNr, int nextNr);
@@ -39,10 +41,13 @@ class SeatLink : public QObject {
     void watchSocket();
     void lose();
     void retry();
+    void tellChanges();
 
     Database& m_db;
     std::unique_ptr<QSocketNotifier> m_socket;
     QTimer m_poll;
     QTimer m_retry;
+    QTimer m_gather;
+    QList<std::pair<QString, int>> m_changes;
     bool m_connected = true;
 };
