@@ -195,7 +195,7 @@ void BM_EvaluationWith300PollingClients(benchmark::State& state) {
     LiveState live;
     live.publish({e.event, e.group, 1, 2, 0});
     LiveServer server(live);
-    server.start(e.dm->Db.path(), QHostAddress::LocalHost, 0);
+    server.start(e.dm->Db, QHostAddress::LocalHost, 0);
     QThread thread;
     thread.start();
     auto* phones = new Phones(server.port(), QStringLiteral("/gruppe-%1.html").arg(e.group).toLatin1());

@@ -103,6 +103,13 @@ void Tfrm_Main::buildLayout() {
     m_centre->addWidget(buildEventPanel());
     body->addWidget(m_centre, 1);
     root->addLayout(body, 1);
+
+    // The state of the connection to a database server; hidden while there is nothing to tell.
+    lbl_Connection = new QLabel(this);
+    lbl_Connection->setObjectName(QStringLiteral("lbl_Connection"));
+    lbl_Connection->setContentsMargins(6, 2, 6, 2);
+    lbl_Connection->hide();
+    root->addWidget(lbl_Connection);
 }
 
 void Tfrm_Main::buildTopBar(QFrame* bar) {

@@ -71,6 +71,7 @@ void ScoreboardActions::procGruppe() {
     display.procShowGroupTexts();
     display.ShowPanelGruppe();
     display.procCenterControls();
+    display.announceStep();
 }
 
 void ScoreboardActions::procScoreboardButton() {

@@ -9,6 +9,7 @@
 #include "data/CompetitionFacts.h"
 #include "data/Events.h"
 #include "data/GroupOrder.h"
+#include "data/SeatLink.h"
 #include "data/u_dm.h"
 #include "entry/u_RitternGruppe.h"
 #include "entry/u_WertungGruppe.h"
@@ -39,6 +40,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -91,6 +93,11 @@ Tfrm_Main::Tfrm_Main(Tdm& dm, QWidget* parent)
         if (m_eventOpen)
             UpdateGruppe();
     });
+    SeatLink* seats = &m_dm.seats();
+    connect(seats, &SeatLink::changed, this,
+            [this](const QString&, int groupId) { followOtherSeat(groupId); });
+    connect(seats, &SeatLink::connectionLost, this, [this] { showConnection(false); });
+    connect(seats, &SeatLink::connectionRestored, this, [this] { showConnection(true); });
 
     // FormCreate: the event list in front, then the theme of the last run.
     procBack();
@@ -254,6 +261,37 @@ void Tfrm_Main::UpdateGruppe() {
         {QStringLiteral("Wertung"), QStringLiteral("Alle"), QStringLiteral("Rittern")},
         QStringLiteral("0.0"));
     showGroupState();
+}
+
+void Tfrm_Main::followOtherSeat(int groupId) {
+    const int shown = currentGroupId();
+    if (!m_eventOpen || shown == 0 || (groupId != 0 && groupId != shown))
+        return;
+    Query& participants = m_dm.qry_GrpTeiln;
+    const QVariant person = onRow(participants) ? participants.value(QStringLiteral("id")) : QVariant();
+    const int row = participants.recNo();
+    try {
+        participants.open();
+        if (person.isNull() || !participants.locate({QStringLiteral("id")}, {person}))
+            participants.moveTo(std::clamp(row, 0, std::max(0, participants.recordCount() - 1)));
+    } catch (const SqlError&) {
+        // The list stays as it was; the status line tells of a lost connection.
+    }
+    showGroupState();
+}
+
+void Tfrm_Main::showConnection(bool connected) {
+    lbl_Connection->setText(connected
+                                ? QStringLiteral("Wieder mit dem Datenbankserver verbunden.")
+                                : QStringLiteral("Keine Verbindung zum Datenbankserver – neuer Versuch …"));
+    lbl_Connection->setStyleSheet(QStringLiteral("color: white; background: %1;")
+                                      .arg(QLatin1String(connected ? "#1e5a32" : "#a0281e")));
+    lbl_Connection->show();
+    if (connected)
+        QTimer::singleShot(5000, lbl_Connection, [this] {
+            if (m_dm.seats().isConnected())
+                lbl_Connection->hide();
+        });
 }
 
 void Tfrm_Main::showGroupState() {

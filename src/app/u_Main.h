@@ -41,6 +41,11 @@ class Tfrm_Main : public Tfrm_BaseForm {
     void UpdateGruppe();
     // Shows under the participants whether the current group's results are final.
     void showGroupState();
+    // Another seat on the database server changed the group (0: perhaps any): the participant
+    // list reads it again, on the same participant.
+    void followOtherSeat(int groupId);
+    // The status line about the connection to the database server.
+    QLabel* connectionLine() const { return lbl_Connection; }
 
     void procOpenEvent();
     void procBack();
@@ -124,6 +129,8 @@ class Tfrm_Main : public Tfrm_BaseForm {
     DataGrid* grd_Teilnehmer = nullptr;
     // Whether the group's results are final, provisional (and why) or not scored yet.
     QLabel* lbl_GroupState = nullptr;
+    QLabel* lbl_Connection = nullptr;
+    void showConnection(bool connected);
     PanelList* lst_Gruppe = nullptr;
     QMenu* m_styleMenu = nullptr;
     // Keys that work only in some states of the window, or only while a grid has the focus.

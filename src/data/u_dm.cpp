@@ -8,6 +8,7 @@
 #include "NullAsZero.h"
 #include "Pictures.h"
 #include "SchemaUpgrade.h"
+#include "SeatLink.h"
 #include "platform/sql/SqlError.h"
 
 namespace {
@@ -66,7 +67,10 @@ QString text(const char* sql) {
 }  // namespace
 
 Tdm::Tdm(const QString& programFolder, QObject* parent)
-    : QObject(parent), m_programFolder(programFolder), m_backups(std::make_unique<Backups>(*this)) {
+    : QObject(parent),
+      m_programFolder(programFolder),
+      m_backups(std::make_unique<Backups>(*this)),
+      m_seats(std::make_unique<SeatLink>(Db)) {
     tbl_Veranstaltung.setIndexName(QStringLiteral("DATUMDESC"));
     tbl_Veranstaltung.setFixedFields({"id", "Bezeichnung", "Untertitel", "Datum", "AnzRichter", "AnzRitter",
                                       "Ort", "Verein_id", "Auswertung", "ListenMitNamen", "Notiz",
@@ -173,6 +177,7 @@ void Tdm::DataModuleCreate(Source source) {
     // Before any table is open, so that no table the upgrade alters is open while it runs.
     SchemaUpgrade::run(Db, qry);
     MailStore::widenPasswordColumn(Db);
+    m_seats->start();
     for (Table* table : {&tbl_Richter, &tbl_Person, &tbl_Wertung, &tbl_Veranstaltung_Verein, &tbl_Verein,
                          &tbl_Teilnehmer_Rittern, &tbl_Veranstaltung_Richter, &tbl_Gruppe_Richter,
                          &tbl_VereinVeranstalter, &tbl_Rittern})
@@ -197,6 +202,7 @@ void Tdm::DataModuleDestroy() {
                          &tbl_Veranstaltung_Richter, &tbl_Veranstaltung_Verein, &tbl_Gruppe_Richter,
                          &tbl_Wertung, &tbl_Rittern, &tbl_Teilnehmer_Rittern, &tbl_MailParams, &tbl_MailSent})
         table->close();
+    m_seats->stop();
     qry.close();
     qry_CreateDb.close();
     m_backups->waitForDone();

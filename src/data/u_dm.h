@@ -13,6 +13,7 @@
 #include <memory>
 
 class Backups;
+class SeatLink;
 
 // The data module: the one database connection, the table and query objects every window shares,
 // and the operations on them. Created once at program start; it shows no window itself. The work
@@ -35,6 +36,9 @@ class Tdm : public QObject {
     const QString& programFolder() const { return m_programFolder; }
     // The seat the journal of marks names, from kw.ini when the data module started.
     const QString& seatName() const { return m_seatName; }
+    // What links this seat to the others on a database server.
+    SeatLink& seats() { return *m_seats; }
+
     // The settings file beside the program.
     QString kwIniPath() const { return kwIniPath(m_programFolder); }
     static QString kwIniPath(const QString& programFolder);
@@ -173,4 +177,5 @@ class Tdm : public QObject {
     QString m_programFolder;
     QString m_seatName;
     std::unique_ptr<Backups> m_backups;
+    std::unique_ptr<SeatLink> m_seats;
 };

@@ -3,6 +3,7 @@
 #include "EntryParts.h"
 #include "data/CompetitionFacts.h"
 #include "data/MarkQueries.h"
+#include "data/SeatLink.h"
 #include "data/u_dm.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/widgets/ReportRunner.h"
@@ -142,6 +143,26 @@ Tfrm_WertungGruppe::Tfrm_WertungGruppe(Tdm& dm, ReportRunner& report, QWidget* p
     root->setSpacing(0);
     root->addWidget(pnl_Top);
     root->addLayout(body, 1);
+
+    connect(&m_dm.seats(), &SeatLink::changed, this, [this](const QString& table, int groupId) {
+        if ((groupId == 0 || groupId == iGruppe_id) && table != QLatin1String("Gruppe"))
+            followOtherSeat();
+    });
+}
+
+void Tfrm_WertungGruppe::followOtherSeat() {
+    Query& marks = m_dm.qry_WertungAnzeige;
+    if (!m_shown || !isVisible() || !marks.isOpen())
+        return;
+    const QVariant participant = marks.recNo() >= 0 ? marks.value(QStringLiteral("id")) : QVariant();
+    const int row = marks.recNo();
+    try {
+        marks.open();
+        if (participant.isNull() || !marks.locate({QStringLiteral("id")}, {participant}))
+            marks.moveTo(std::clamp(row, 0, std::max(0, marks.recordCount() - 1)));
+    } catch (const SqlError&) {
+        // The list stays as it was; the main window's status line tells of a lost connection.
+    }
 }
 
 void Tfrm_WertungGruppe::enterScores(Tdm& dm, ReportRunner& report, int groupId, QWidget* parent) {

@@ -39,6 +39,9 @@ class Tfrm_WertungGruppe : public Tfrm_BaseForm {
     void printScoreSheet();
     // "Änderungsprotokoll" of the group.
     void printJournal();
+    // Another seat on the database server changed marks or participants of the group: the list
+    // reads them again, on the same participant.
+    void followOtherSeat();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "data/ReplacedTieBreak.h"
 #include "platform/sql/Database.h"
+#include "platform/sql/Engine.h"
 #include "platform/sql/Statement.h"
 
 #include <QDate>
@@ -394,9 +395,6 @@ QString LivePages::medalPage(const LiveSnapshot& state) const {
     return frame(QStringLiteral("Medaillenspiegel"), html, state);
 }
 
-// TODO: on a database server, a change counter of its own (the file counts commits itself).
 QByteArray liveStand(Database& db, const LiveSnapshot& state) {
-    Statement version(db, QStringLiteral("pragma data_version"));
-    version.step();
-    return QByteArray::number(version.int64(0)) + '-' + QByteArray::number(state.version);
+    return QByteArray::number(db.engine().changeCounter()) + '-' + QByteArray::number(state.version);
 }

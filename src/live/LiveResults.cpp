@@ -52,7 +52,7 @@ void LiveResults::start() {
     const QHostAddress address =
         m_settings.address.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(m_settings.address);
     m_publisher = std::make_unique<LivePublisher>(m_dm, m_state);
-    m_server.start(m_dm.Db.path(), address, quint16(m_settings.port));
+    m_server.start(m_dm.Db, address, quint16(m_settings.port));
 }
 
 void LiveResults::publishNow() {

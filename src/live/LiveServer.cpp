@@ -170,7 +170,9 @@ LiveServer::~LiveServer() {
     stop();
 }
 
-void LiveServer::start(const QString& databasePath, const QHostAddress& address, quint16 port) {
+void LiveServer::start(const Database& database, const QHostAddress& address, quint16 port) {
+    const QString path = database.path();
+    const QString server = database.serverConnection();
     stop();
     m_thread.start();
     m_context = new QObject;
@@ -181,9 +183,11 @@ void LiveServer::start(const QString& databasePath, const QHostAddress& address,
         m_context,
         [&] {
             auto worker = std::make_unique<Worker>(m_state);
-            // TODO: with several seats on the server engine, open a read-only connection to that engine here.
             try {
-                worker->db.openReadOnly(databasePath);
+                if (server.isEmpty())
+                    worker->db.openReadOnly(path);
+                else
+                    worker->db.connectServerReadOnly(server);
             } catch (const SqlError& e) {
                 failure = e.text();
                 return;

@@ -4,11 +4,12 @@
 #include <QString>
 #include <QThread>
 
+class Database;
 class LiveState;
 class QObject;
 
 // The read-only web server of the live pages. It runs on a thread of its own with its own read-only
-// connection to the database file, so that the program's own work never waits for a phone.
+// connection to the database, so that the program's own work never waits for a phone.
 // Only GET; only the pages' own names; requests, headers and connections are bounded.
 class LiveServer {
   public:
@@ -23,9 +24,10 @@ class LiveServer {
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;
 
-    // Serves the pages of the database file on that address and port (0: a free one). Throws
-    // std::runtime_error with the German text when it cannot.
-    void start(const QString& databasePath, const QHostAddress& address, quint16 port);
+    // Serves the pages of that database (the file or the server) on that address and port (0: a
+    // free one), reading on a connection of its own. Throws std::runtime_error with the German text
+    // when it cannot.
+    void start(const Database& database, const QHostAddress& address, quint16 port);
     void stop();
     bool isRunning() const { return m_worker != nullptr; }
     // The port served on; 0 while stopped.

@@ -1,5 +1,6 @@
 #include "u_TurnierDisplay.h"
 
+#include "data/SeatLink.h"
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/sql/SqlError.h"
@@ -177,6 +178,12 @@ Tfrm_TurnierDisplay::Tfrm_TurnierDisplay(Tdm& dm, QWidget* parent)
         connect(organiser, &Cursor::scrolled, this, &Tfrm_TurnierDisplay::updateLogo);
         connect(organiser, &Cursor::rowsReset, this, &Tfrm_TurnierDisplay::updateLogo);
     }
+    // On a database server the scoreboard follows the steps and withdrawals made at other seats.
+    connect(&m_dm.seats(), &SeatLink::scoreboardMoved, this, &Tfrm_TurnierDisplay::followStep);
+    connect(&m_dm.seats(), &SeatLink::changed, this, [this](const QString& table, int groupId) {
+        if (table.isEmpty() || table == QLatin1String("Teilnehmer") || table == QLatin1String("Gruppe"))
+            followOtherSeat(groupId);
+    });
     procLoadControls();
     updateTexts();
     ShowPanelStart();
@@ -621,6 +628,64 @@ bool Tfrm_TurnierDisplay::followData() {
     return true;
 }
 
+void Tfrm_TurnierDisplay::announceStep() {
+    const Query& current = m_dm.qry_DispGrpAktuell;
+    const Query& next = m_dm.qry_DispGrpVorbereiten;
+    if (!current.isOpen() || m_dm.tbl_GruppeDisplay.recNo() < 0)
+        return;
+    try {
+        m_dm.seats().announceScoreboard(m_dm.tbl_GruppeDisplay.value(QStringLiteral("id")).toInt(),
+                                        current.recNo() >= 0 ? startNumber(current) : 0,
+                                        next.eof() ? 0 : startNumber(next));
+    } catch (const SqlError&) {
+        // The other seats miss one step; this one's status line tells of a lost connection.
+    }
+}
+
+void Tfrm_TurnierDisplay::followStep(int groupId, int currentNr, int nextNr) {
+    Query& current = m_dm.qry_DispGrpAktuell;
+    Query& next = m_dm.qry_DispGrpVorbereiten;
+    try {
+        const Table& groups = m_dm.tbl_GruppeDisplay;
+        if (!current.isOpen() || groups.recNo() < 0 ||
+            groups.value(QStringLiteral("id")).toInt() != groupId) {
+            procOpenGroup(m_dm, groupId);
+        } else {
+            // The other seat may have withdrawn a participant since this one read the group.
+            current.open();
+            next.open();
+        }
+        current.locate({QStringLiteral("Nr")}, {currentNr});
+        if (nextNr == 0 || !next.locate({QStringLiteral("Nr")}, {nextNr})) {
+            next.last();
+            next.next();
+        }
+        setNextVisible(!next.eof());
+        showNotice(currentNr, nextNr);
+        if (!m_groupInFront)
+            ShowPanelGruppe();
+        procCenterControls();
+    } catch (const SqlError& e) {
+        Dialogs::error(operatorWindow(), e.text());
+    }
+}
+
+void Tfrm_TurnierDisplay::followOtherSeat(int groupId) {
+    const Table& groups = m_dm.tbl_GruppeDisplay;
+    if (!m_dm.qry_DispGrpAktuell.isOpen() || groups.recNo() < 0 ||
+        (groupId != 0 && groups.value(QStringLiteral("id")).toInt() != groupId))
+        return;
+    try {
+        followData();
+        const Query& next = m_dm.qry_DispGrpVorbereiten;
+        setNextVisible(!next.eof());
+        showNotice(startNumber(m_dm.qry_DispGrpAktuell), next.eof() ? 0 : startNumber(next));
+        procCenterControls();
+    } catch (const SqlError& e) {
+        Dialogs::error(operatorWindow(), e.text());
+    }
+}
+
 void Tfrm_TurnierDisplay::NextPart() {
     try {
         Query& current = m_dm.qry_DispGrpAktuell;
@@ -642,6 +707,7 @@ void Tfrm_TurnierDisplay::NextPart() {
         }
         showNotice(a, b);
         procCenterControls();
+        announceStep();
     } catch (const SqlError& e) {
         Dialogs::error(operatorWindow(), e.text());
     }
@@ -683,6 +749,7 @@ void Tfrm_TurnierDisplay::PrevPart() {
             setNextVisible(true);
         if (a + 1 < b)
             showNotice(a, b);
+        announceStep();
     } catch (const SqlError& e) {
         Dialogs::error(operatorWindow(), e.text());
     }

@@ -60,6 +60,11 @@ class Tfrm_TurnierDisplay : public QWidget {
     void ShowPanelGruppe();
     void NextPart();
     void PrevPart();
+    // Tells the seats on the same database server where this scoreboard stands; they follow.
+    void announceStep();
+    // Another seat's scoreboard stands at that group, the start numbers on stage and preparing
+    // (0: none): this one shows the same.
+    void followStep(int groupId, int currentNr, int nextNr);
     void procCenterControls();
     void procSaveControls();
     void procLoadControls();
@@ -118,6 +123,8 @@ class Tfrm_TurnierDisplay : public QWidget {
     // participant where it still exists. True when it no longer does: the one after it (or the
     // first) is now the running one.
     bool followData();
+    // Another seat changed the participants of the group (0: perhaps any group).
+    void followOtherSeat(int groupId);
     // Where messages go: the operator's window, not the audience's.
     QWidget* operatorWindow();
     void updateLogo();

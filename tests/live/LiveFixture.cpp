@@ -29,7 +29,7 @@ void LiveFixture::SetUp() {
     }
     publish();
     server = std::make_unique<LiveServer>(state);
-    server->start(data.Db.path(), QHostAddress::LocalHost, 0);
+    server->start(data.Db, QHostAddress::LocalHost, 0);
 }
 
 void LiveFixture::TearDown() {

@@ -145,7 +145,7 @@ TEST_F(LiveFixture, AThousandIdleConnectionsNeitherStopTheServerNorTheEvaluation
 TEST_F(LiveFixture, ASecondServerOnTheSamePortIsRefusedInGerman) {
     LiveServer second(state);
     try {
-        second.start(dm().Db.path(), QHostAddress::LocalHost, server->port());
+        second.start(dm().Db, QHostAddress::LocalHost, server->port());
         FAIL() << "started twice on one port";
     } catch (const std::runtime_error& e) {
         EXPECT_TRUE(

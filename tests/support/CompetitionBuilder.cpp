@@ -82,6 +82,6 @@ int CompetitionBuilder::tieBreakEntry(int participantId, int place, int repetiti
 int CompetitionBuilder::tieBreakMark(int judgeId, int entryId, int round, const QVariant& value) {
     return insert(
         QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id, Richter_id, Durchgang, Wertung, "
-                       "gewertet) values (?, ?, ?, ?, 0)"),
-        {entryId, judgeId, round, value});
+                       "gewertet) values (?, ?, ?, ?, ?)"),
+        {entryId, judgeId, round, value, false});
 }

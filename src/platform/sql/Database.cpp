@@ -158,6 +158,19 @@ void Database::openReadOnly(const QString& path) {
 void Database::connectServer(const QString& connectionString) {
     close();
     m_engine = std::make_unique<PgEngine>(connectionString);
+    m_serverConnection = connectionString;
+}
+
+void Database::connectServerReadOnly(const QString& connectionString) {
+    connectServer(connectionString);
+    exec(QStringLiteral("set default_transaction_read_only = on"));
+}
+
+bool Database::reconnect() {
+    if (!engine().reconnect())
+        return false;
+    m_inTransaction = false;
+    return true;
 }
 
 void Database::requireTables(const QStringList& tables) {
@@ -185,6 +198,7 @@ void Database::registerFunctions(sqlite3* db) {
 
 void Database::close() {
     m_engine.reset();
+    m_serverConnection.clear();
     m_inTransaction = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;

@@ -30,11 +30,18 @@ class Database {
     // Connects to a database server; `connectionString` as libpq takes it ("host=... dbname=...").
     // Throws SqlError naming server and database when no connection is made within five seconds.
     void connectServer(const QString& connectionString);
+    // The same for reading only, beside the program's own connection, possibly on another thread.
+    void connectServerReadOnly(const QString& connectionString);
+    // After the server's connection was lost: connects anew, true when it worked. The unit of work
+    // open at the loss is gone with it.
+    bool reconnect();
     void close();
     bool isOpen() const { return m_engine != nullptr; }
     bool isServer() const;
     // The file; empty on a server.
     const QString& path() const { return m_path; }
+    // What reaches the server (libpq's connection string); empty on the file.
+    const QString& serverConnection() const { return m_serverConnection; }
     // Throws SqlError when no connection is open.
     Engine& engine() const;
     // The file's engine handle, for what only the file does (backups by page, collations).
@@ -64,6 +71,7 @@ class Database {
     static void registerFunctions(sqlite3* db);
     QString m_connectionName;
     QString m_path;
+    QString m_serverConnection;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<QLockFile> m_lock;
     bool m_inTransaction = false;

@@ -71,4 +71,26 @@ class Engine {
     virtual QList<Column> columns(const QString& table) = 0;
     // The columns of index `index` (its stored name) of `table`, in order; none when it does not exist.
     virtual QList<IndexColumn> indexColumns(const QString& table, const QString& index) = 0;
+
+    // A number that moves on whenever another connection has changed the database.
+    virtual qint64 changeCounter() = 0;
+
+    // Messages between the connections of several seats. The file serves one program and has none.
+    struct Notification {
+        QString channel;
+        QString payload;
+    };
+    // From now on (and after a reconnect) notifications on `channel` arrive here.
+    virtual void listen(const QString& /*channel*/) {}
+    // Sent when the current unit of work commits, at once outside one.
+    virtual void notify(const QString& /*channel*/, const QString& /*payload*/) {}
+    // The socket that becomes readable when notifications arrive; -1 for none.
+    virtual int notificationSocket() const { return -1; }
+    // What arrived since the last call, without the connection's own.
+    virtual QList<Notification> takeNotifications() { return {}; }
+    // False once the connection to a server is lost.
+    virtual bool isConnected() const { return true; }
+    // Connects anew after a loss; true when it worked. Statements prepared before are prepared again
+    // when they next run.
+    virtual bool reconnect() { return true; }
 };

@@ -154,20 +154,15 @@ class PgStatement : public EngineStatement {
             throw SqlError(QStringLiteral("Leere SQL-Anweisung"));
         m_parameters = translated.parameters;
         m_values.resize(m_parameters.size());
-        const PgResult prepared(PQprepare(engine.connection(), m_name.toUtf8().constData(),
-                                          translated.text.toUtf8().constData(), int(m_parameters.size()),
-                                          nullptr));
-        if (!prepared.ok())
-            throw serverError(engine.connection(), prepared.get());
-        m_prepared = true;
-        // What the columns are is known before the statement runs.
-        m_description = PgResult(PQdescribePrepared(engine.connection(), m_name.toUtf8().constData()));
+        m_text = translated.text.toUtf8();
+        prepareOnServer();
     }
 
     ~PgStatement() override {
         // A statement of a failed unit of work stays until the connection ends; the server refuses
-        // everything but the rollback there.
-        if (m_prepared && PQtransactionStatus(m_engine.connection()) != PQTRANS_INERROR)
+        // everything but the rollback there. One of a lost connection went with it.
+        if (m_generation == m_engine.generation() && m_engine.isConnected() &&
+            PQtransactionStatus(m_engine.connection()) != PQTRANS_INERROR)
             PQclear(PQexec(m_engine.connection(), ("deallocate " + m_name).toUtf8().constData()));
     }
 
@@ -250,7 +245,19 @@ class PgStatement : public EngineStatement {
         QByteArray bytes;
     };
 
+    void prepareOnServer() {
+        const PgResult prepared(PQprepare(m_engine.connection(), m_name.toUtf8().constData(),
+                                          m_text.constData(), int(m_parameters.size()), nullptr));
+        if (!prepared.ok())
+            throw serverError(m_engine.connection(), prepared.get());
+        m_generation = m_engine.generation();
+        // What the columns are is known before the statement runs.
+        m_description = PgResult(PQdescribePrepared(m_engine.connection(), m_name.toUtf8().constData()));
+    }
+
     void run() {
+        if (m_generation != m_engine.generation())
+            prepareOnServer();
         std::vector<const char*> values;
         std::vector<int> lengths;
         std::vector<int> formats;
@@ -269,7 +276,8 @@ class PgStatement : public EngineStatement {
 
     PgEngine& m_engine;
     QString m_name;
-    bool m_prepared = false;
+    QByteArray m_text;
+    int m_generation = -1;
     QStringList m_parameters;
     std::vector<Value> m_values;
     PgResult m_description;
@@ -319,6 +327,10 @@ PgEngine::PgEngine(const QString& connectionString) {
     // The server's notices are not the user's; errors come back with the results.
     PQsetNoticeProcessor(
         m_connection, [](void*, const char*) {}, nullptr);
+    configure();
+}
+
+void PgEngine::configure() {
     for (const char* setting : {"set datestyle to ISO", "set client_min_messages to warning"}) {
         const PgResult result(PQexec(m_connection, setting));
         if (!result.ok())
@@ -391,4 +403,67 @@ QList<Engine::IndexColumn> PgEngine::indexColumns(const QString& table, const QS
     info.bind(2, index);
     while (info.step()) found << IndexColumn{info.value(0).toString(), info.value(1).toBool()};
     return found;
+}
+
+qint64 PgEngine::changeCounter() {
+    // The transactions running and the next one to start tell every commit of another connection;
+    // a hash of them serves as the number, since it is only compared with the one before.
+    PgStatement snapshot(*this, QStringLiteral("select pg_current_snapshot()::text"));
+    snapshot.step();
+    return qint64(qHash(snapshot.value(0).toString()));
+}
+
+void PgEngine::listenOn(const QString& channel) {
+    const PgResult result(PQexec(m_connection, ("listen " + quoteName(channel)).toUtf8().constData()));
+    if (!result.ok())
+        throw serverError(m_connection, result.get());
+}
+
+void PgEngine::listen(const QString& channel) {
+    listenOn(channel);
+    if (!m_channels.contains(channel))
+        m_channels << channel;
+}
+
+void PgEngine::notify(const QString& channel, const QString& payload) {
+    PgStatement send(*this, QStringLiteral("select pg_notify(?1, ?2)"));
+    send.bind(1, channel.toLower());
+    send.bind(2, payload);
+    send.step();
+}
+
+int PgEngine::notificationSocket() const {
+    return isConnected() ? PQsocket(m_connection) : -1;
+}
+
+QList<Engine::Notification> PgEngine::takeNotifications() {
+    QList<Notification> arrived;
+    if (!isConnected() || !PQconsumeInput(m_connection))
+        return arrived;
+    const int own = PQbackendPID(m_connection);
+    while (PGnotify* notice = PQnotifies(m_connection)) {
+        if (notice->be_pid != own)
+            arrived << Notification{QString::fromUtf8(notice->relname), QString::fromUtf8(notice->extra)};
+        PQfreemem(notice);
+    }
+    return arrived;
+}
+
+bool PgEngine::isConnected() const {
+    return PQstatus(m_connection) == CONNECTION_OK;
+}
+
+bool PgEngine::reconnect() {
+    // TODO: connect without blocking the window while a host that went away times out.
+    PQreset(m_connection);
+    if (!isConnected())
+        return false;
+    ++m_generation;
+    try {
+        configure();
+        for (const QString& channel : m_channels) listenOn(channel);
+    } catch (const SqlError&) {
+        return false;
+    }
+    return true;
 }

@@ -30,6 +30,13 @@ class PgEngine : public Engine {
     QStringList tables() override;
     QList<Column> columns(const QString& table) override;
     QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;
+    qint64 changeCounter() override;
+    void listen(const QString& channel) override;
+    void notify(const QString& channel, const QString& payload) override;
+    int notificationSocket() const override;
+    QList<Notification> takeNotifications() override;
+    bool isConnected() const override;
+    bool reconnect() override;
 
     // "Server „host“, Datenbank „name“", for messages.
     QString description() const;
@@ -37,9 +44,15 @@ class PgEngine : public Engine {
     void setChanges(qint64 changes) { m_changes = changes; }
     pg_conn* connection() const { return m_connection; }
     QString nextStatementName() { return QStringLiteral("kw_%1").arg(++m_statements); }
+    // Counts the connections made: a statement prepared on an earlier one is prepared again.
+    int generation() const { return m_generation; }
 
   private:
+    void configure();
+    void listenOn(const QString& channel);
     pg_conn* m_connection = nullptr;
+    int m_generation = 0;
+    QStringList m_channels;
     qint64 m_changes = 0;
     quint64 m_statements = 0;
 };

@@ -152,4 +152,36 @@ QString serverIdsAfterHighest(const QString& table) {
         .arg(table);
 }
 
+QStringList serverChangeNotices() {
+    // Where a row of each table finds its group; "changed" is the new row, or the old one of a deletion.
+    const QList<std::pair<const char*, const char*>> tables = {
+        {"Gruppe", "changed.id"},
+        {"Teilnehmer", "changed.gruppe_id"},
+        {"Wertung", "(select t.gruppe_id from teilnehmer t where t.id = changed.teilnehmer_id)"},
+        {"Teilnehmer_Rittern", "(select t.gruppe_id from teilnehmer t where t.id = changed.teilnehmer_id)"},
+        {"Rittern",
+         "(select t.gruppe_id from teilnehmer_rittern tr join teilnehmer t on t.id = tr.teilnehmer_id "
+         "where tr.id = changed.teilnehmer_rittern_id)"},
+    };
+    QStringList statements;
+    for (const auto& [table, group] : tables) {
+        const QString name = QString::fromLatin1(table).toLower();
+        const QString function = QStringLiteral("kw_notice_") + name;
+        // The server sends a payload only once per unit of work however many rows carry it.
+        const QString body =
+            QStringLiteral(
+                "declare changed %1; begin if tg_op = 'DELETE' then changed := old; else changed := new; "
+                "end if; perform pg_notify('%2', '%3:' || coalesce(%4, 0)); return null; end")
+                .arg(name, QLatin1String(kChangeChannel), QLatin1String(table), QString::fromLatin1(group));
+        statements << QStringLiteral(
+                          "do $$ begin if not exists (select 1 from pg_trigger where tgname = '%1' and "
+                          "tgrelid = '%2'::regclass) then "
+                          "create or replace function %1() returns trigger language plpgsql as $f$ %3 $f$; "
+                          "create trigger %1 after insert or update or delete on %2 "
+                          "for each row execute function %1(); end if; end $$")
+                          .arg(function, name, body);
+    }
+    return statements;
+}
+
 }  // namespace SqlDialect

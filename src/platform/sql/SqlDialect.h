@@ -34,5 +34,11 @@ QString serverOwnState();
 // On the server: the numbering of the auto-increment column "id" of `table` (its name as the
 // server stores it) goes on after the highest id the table holds; an empty table keeps it as it is.
 QString serverIdsAfterHighest(const QString& table);
+// The channel on which the server tells every seat what another one changed.
+inline constexpr const char* kChangeChannel = "kw_changes";
+// Triggers that tell the other seats on the change channel of every change to the marks, the
+// participants, the tie-breaks and the groups: "table:group id" (the table as the program names it),
+// once per unit of work and group. Made where missing, so safe to run on every start.
+QStringList serverChangeNotices();
 
 }  // namespace SqlDialect

@@ -193,6 +193,13 @@ qint64 SqliteEngine::changes() const {
     return sqlite3_changes64(m_handle);
 }
 
+qint64 SqliteEngine::changeCounter() {
+    // Counts the commits of other connections to the file.
+    SqliteStatement version(m_handle, m_path, QStringLiteral("pragma data_version"));
+    version.step();
+    return version.int64(0);
+}
+
 QStringList SqliteEngine::tables() {
     QStringList names;
     SqliteStatement schema(m_handle, m_path,

@@ -21,6 +21,7 @@ class SqliteEngine : public Engine {
     QStringList tables() override;
     QList<Column> columns(const QString& table) override;
     QList<IndexColumn> indexColumns(const QString& table, const QString& index) override;
+    qint64 changeCounter() override;
 
     sqlite3* handle() const { return m_handle; }
 
