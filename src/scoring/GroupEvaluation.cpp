@@ -73,7 +73,7 @@ void GroupEvaluation::evaluate(int iGrId) {
         // more than the whole evaluation.
         Statement store(m_dm.Db,
                         QStringLiteral("update Teilnehmer set Wertung=?1,WertungAlle=?2 where id=?3 and "
-                                       "(Wertung is not ?1 or WertungAlle is not ?2)"));
+                                       "(Wertung is distinct from ?1 or WertungAlle is distinct from ?2)"));
         RuleOutcome flags;
         for (const ParticipantMarks& p : readGroupMarks(m_dm.Db, iGrId)) {
             const double total = sumOfMarks(p.marks);
@@ -126,7 +126,8 @@ void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
 
         // Competition ranking: equal participants share a place, the next place is the position.
         Statement storePlace(
-            m_dm.Db, QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and Platz is not ?1"));
+            m_dm.Db,
+            QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and Platz is distinct from ?1"));
         std::vector<qint64> equalScores;
         std::vector<bool> placeWritten(ranked.size(), false);
         for (size_t i = 0; i < ranked.size(); ++i) {
@@ -147,7 +148,7 @@ void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
         // The reset and the marks in one pass over the group's rows.
         m_dm.Db.exec(
             QStringLiteral(
-                "update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2 and AnzeigeAlle is not %1")
+                "update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2 and AnzeigeAlle is distinct from %1")
                 .arg(equalScores.empty()
                          ? QStringLiteral("False")
                          : QStringLiteral("CASE WHEN %1 THEN True ELSE False END").arg(idList(equalScores)))

@@ -32,10 +32,10 @@ QStringList missingMarks(Tdm& dm, int groupId) {
             "select gr.Nr,TRIM(COALESCE(r.Vorname,'')||' '||COALESCE(r.Nachname,'')),d.n,count(*)\n"
             "from Gruppe_Richter gr join Richter r on r.id=gr.Richter_id\n"
             "join Teilnehmer t on t.Gruppe_id=gr.Gruppe_id and COALESCE(t.Abgesagt,False)=False\n"
-            "join rounds d\n"
+            "cross join rounds d\n"
             "left join Wertung w on w.Teilnehmer_id=t.id and w.Richter_id=gr.Richter_id and w.Durchgang=d.n\n"
             "where gr.Gruppe_id=?1 and (w.id is null or not %1)\n"
-            "group by gr.Richter_id,d.n order by gr.Nr,2,d.n")
+            "group by gr.Richter_id,gr.Nr,r.Vorname,r.Nachname,d.n order by gr.Nr,2,d.n")
             .arg(MarkJournal::enteredMark(QStringLiteral("w"))));
     missing.bind(1, groupId);
     QStringList lines;

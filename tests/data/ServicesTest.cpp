@@ -254,22 +254,19 @@ TEST_F(EventCopyTest, CopyIsOneUnitOfWork) {
               QStringLiteral("A/2/4.5,B/1/-"));
 
     // A failure at the event row or its new title leaves no copy at all.
-    for (const char* trigger : {"before insert on Veranstaltung", "before update on Veranstaltung"}) {
-        SCOPED_TRACE(trigger);
+    for (const char* event : {"insert on Veranstaltung", "update on Veranstaltung"}) {
+        SCOPED_TRACE(event);
         const int before = events();
-        exec(QStringLiteral("create temp trigger refuse %1 begin select raise(abort, 'nein'); end")
-                 .arg(QLatin1String(trigger)));
+        refuseWrites(QLatin1String(event));
         EXPECT_THROW(dm().copyEvent(eventId, QStringLiteral("Nie")), SqlError);
-        exec("drop trigger refuse");
+        allowWrites();
         EXPECT_EQ(events(), before);
         EXPECT_EQ(groups(), 4);
     }
 }
 
 TEST_F(EventCopyTest, FailedGroupsLeaveTheEventCopyWithoutGroups) {
-    exec(
-        "create temp trigger refuse before insert on Gruppe when new.Bezeichnung='B' "
-        "begin select raise(abort, 'nein'); end");
+    refuseWrites(QStringLiteral("insert on Gruppe"), QStringLiteral("new.Bezeichnung='B'"));
     const Tdm::EventCopy copy = dm().copyEvent(eventId, QStringLiteral("Kopie"));
     EXPECT_EQ(
         scalar(QStringLiteral("select Bezeichnung from Veranstaltung where id=%1").arg(copy.id)).toString(),

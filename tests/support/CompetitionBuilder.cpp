@@ -69,7 +69,7 @@ void CompetitionBuilder::groupJudge(int groupId, int judgeId, int nr) {
 
 int CompetitionBuilder::mark(int judgeId, int participantId, int round, double value) {
     return insert(QStringLiteral("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung, "
-                                 "gewertet) values (?, ?, ?, ?, 0)"),
+                                 "gewertet) values (?, ?, ?, ?, False)"),
                   {judgeId, participantId, round, value});
 }
 
@@ -82,6 +82,6 @@ int CompetitionBuilder::tieBreakEntry(int participantId, int place, int repetiti
 int CompetitionBuilder::tieBreakMark(int judgeId, int entryId, int round, const QVariant& value) {
     return insert(
         QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id, Richter_id, Durchgang, Wertung, "
-                       "gewertet) values (?, ?, ?, ?, 0)"),
+                       "gewertet) values (?, ?, ?, ?, False)"),
         {entryId, judgeId, round, value});
 }
