@@ -229,7 +229,7 @@ class EventCopyTest : public ServicesTest {
         CompetitionBuilder build(dm().Db);
         const int club = build.club(QStringLiteral("Inzell"));
         eventId = build.event(QStringLiteral("Gau"), QDate(2026, 6, 14), QStringLiteral("Inzell"), club);
-        exec(QStringLiteral("update Veranstaltung set Locked=1 where id=%1").arg(eventId));
+        exec(QStringLiteral("update Veranstaltung set Locked=True where id=%1").arg(eventId));
         const int twoRounds = build.group(eventId, QStringLiteral("A"));
         exec(QStringLiteral("update Gruppe set Durchgaenge=2, Gebuehr=4.5 where id=%1").arg(twoRounds));
         build.group(eventId, QStringLiteral("B"));

@@ -19,7 +19,7 @@ int CompetitionBuilder::event(const QString& title, const QDate& date, const QSt
                               const QString& subtitle) {
     return insert(QStringLiteral("insert into Veranstaltung (Bezeichnung, Untertitel, Datum, Ort, Verein_id, "
                                  "AnzRichter, AnzRitter, Auswertung, Locked) values (?, ?, ?, ?, ?, 5, 3, "
-                                 "'Summe', 0)"),
+                                 "'Summe', False)"),
                   {title, subtitle.isEmpty() ? QVariant() : subtitle, date, place, organiserId});
 }
 

@@ -56,7 +56,7 @@ QVariant ProgramFolderTest::scalar(const QString& sql) {
 }
 
 QString ProgramFolderTest::column(const QString& sql) {
-    return scalar("select group_concat(x, ',') from (" + sql + ")").toString();
+    return scalar("select group_concat(x, ',') from (" + sql + ") as listed").toString();
 }
 
 void ProgramFolderTest::refuseWrites(const QString& event, const QString& condition, const QString& message) {

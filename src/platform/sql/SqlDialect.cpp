@@ -116,6 +116,11 @@ QStringList serverPreparation() {
                        "when $1 is null then $2 else $1 || $3 || $2 end'"),
         QStringLiteral(
             "create or replace aggregate group_concat(text, text) (sfunc = kw_concat, stype = text)"),
+        // Numbers and dates joined as their text, as the file joins them.
+        QStringLiteral("create or replace function kw_concat(joined text, value anyelement, separator text) "
+                       "returns text language sql immutable as 'select kw_concat($1, $2::text, $3)'"),
+        QStringLiteral("create or replace aggregate group_concat(anyelement, text) "
+                       "(sfunc = kw_concat, stype = text)"),
         // total(value): the sum as a number with decimals, 0 without rows.
         QStringLiteral("create or replace function kw_total(sum double precision, value double precision) "
                        "returns double precision language sql immutable as 'select $1 + coalesce($2, 0)'"),
