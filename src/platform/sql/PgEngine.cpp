@@ -237,7 +237,11 @@ class PgStatement : public EngineStatement {
     qint64 int64(int column) const override {
         if (!m_result.get() || m_row < 0)
             return 0;
-        return QByteArray(PQgetvalue(m_result.get(), m_row, column)).toLongLong();
+        const char* text = PQgetvalue(m_result.get(), m_row, column);
+        // A condition read as a number is 1 or 0, as the file gives it.
+        if (PQftype(m_result.get(), column) == kBool)
+            return text[0] == 't' ? 1 : 0;
+        return QByteArray(text).toLongLong();
     }
 
   private:
