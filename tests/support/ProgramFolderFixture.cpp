@@ -35,6 +35,10 @@ QByteArray ProgramFolderTest::readFile(const QString& relative) const {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void ProgramFolderTest::useDatabaseFile() const {
+    QFile::remove(path(QStringLiteral("kw.ini")));
+}
+
 Tdm& ProgramFolderTest::startDataModule() {
     m_dm = std::make_unique<Tdm>(m_dir.path());
     m_dm->DataModuleCreate();

@@ -20,6 +20,9 @@ class ProgramFolderTest : public ::testing::Test {
     QString path(const QString& relative = {}) const { return QDir(m_dir.path()).filePath(relative); }
     void writeFile(const QString& relative, const QByteArray& content) const;
     QByteArray readFile(const QString& relative) const;
+    // For a test about the database file itself (its creation, backups, lock, upgrade of old files):
+    // kw.ini names no server, whichever engine the run uses.
+    void useDatabaseFile() const;
     // Creates the data module and runs its start-up sequence.
     Tdm& startDataModule();
     Tdm& dm() { return *m_dm; }
