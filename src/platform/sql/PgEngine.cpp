@@ -177,7 +177,10 @@ class PgStatement : public EngineStatement {
             throw SqlError(QStringLiteral("Parameter %1 nicht gefunden").arg(index));
         Value& v = m_values[index - 1];
         v = {};
-        if (value.isNull())
+        // An empty date is no date; the server has no empty text for one.
+        const bool noDate = (value.typeId() == QMetaType::QDate && !value.toDate().isValid()) ||
+                            (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid());
+        if (value.isNull() || noDate)
             return;
         v.set = true;
         switch (value.typeId()) {

@@ -100,7 +100,7 @@ QStringList serverPreparation() {
     };
     return {
         QStringLiteral("create collation if not exists german "
-                       "(provider = icu, locale = 'de-u-ks-level2', deterministic = false)"),
+                       "(provider = icu, locale = 'de', deterministic = false)"),
         QStringLiteral("create or replace function kw_fold(text) returns text language sql immutable "
                        "as 'select lower($1)'"),
         // One decimal, as the lists print marks; the only format the program asks for.
