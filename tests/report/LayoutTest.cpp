@@ -13,7 +13,7 @@ class LayoutTest : public ProgramFolderTest {
         startDataModule();
         dm().Db.exec(
             QStringLiteral("create table Zeile (id integer primary key, Gruppe integer, Text char(200), "
-                           "Betrag double)"));
+                           "Betrag double precision)"));
     }
 
     void addRows(int groups, int perGroup, const QString& text = QStringLiteral("Zeile")) {

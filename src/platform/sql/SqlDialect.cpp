@@ -126,6 +126,11 @@ QStringList serverPreparation() {
                        "returns double precision language sql immutable as 'select $1 + coalesce($2, 0)'"),
         QStringLiteral("create or replace aggregate total(double precision) "
                        "(sfunc = kw_total, stype = double precision, initcond = '0')"),
+        // sum(condition): how many rows meet it, as the file counts its 1s; none without rows.
+        QStringLiteral("create or replace function kw_sum_logical(sum bigint, value boolean) returns bigint "
+                       "language sql immutable as 'select case when $2 is null then $1 "
+                       "else coalesce($1, 0) + $2::integer end'"),
+        QStringLiteral("create or replace aggregate sum(boolean) (sfunc = kw_sum_logical, stype = bigint)"),
         // Logical columns compared with 0 and 1, as the file stores them.
         QStringLiteral("create or replace function kw_logical_is(boolean, integer) returns boolean "
                        "language sql immutable as 'select $1 = ($2 <> 0)'"),
