@@ -40,20 +40,19 @@ bool DataChecks::clubHasNoParticipant(int clubId, int eventId) {
 }
 
 void DataChecks::checkMarksAreNumbers(int groupId) {
-    // A stored infinity is the one value above the largest number; "not a number" the engine never
-    // stores.
+    // A stored infinity is larger than the largest finite number; "not a number" the engine never stores.
     Query marks(m_dm.Db);
     marks.setSql(
         QStringLiteral("select t.Nr, p.Nachname, p.Vorname, r.Nachname, r.Vorname from Wertung w\n"
                        "join Teilnehmer t on t.id=w.Teilnehmer_id left join Person p on p.id=t.Person_id\n"
                        "left join Richter r on r.id=w.Richter_id\n"
-                       "where t.Gruppe_id=%1 and abs(w.Wertung)>1e308\n"
+                       "where t.Gruppe_id=%1 and abs(w.Wertung)>1.7976931348623157e308\n"
                        "union all\n"
                        "select t.Nr, p.Nachname, p.Vorname, r.Nachname, r.Vorname from Rittern w\n"
                        "join Teilnehmer_Rittern tr on tr.id=w.Teilnehmer_Rittern_id\n"
                        "join Teilnehmer t on t.id=tr.Teilnehmer_id left join Person p on p.id=t.Person_id\n"
                        "left join Richter r on r.id=w.Richter_id\n"
-                       "where t.Gruppe_id=%1 and abs(w.Wertung)>1e308")
+                       "where t.Gruppe_id=%1 and abs(w.Wertung)>1.7976931348623157e308")
             .arg(groupId));
     marks.open();
     if (marks.isEmpty())

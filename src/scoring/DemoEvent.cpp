@@ -131,7 +131,7 @@ int DemoEvent::create() {
             const Dancer& dancer = spec.dancers[d];
             const int personId = person(QString::fromUtf8(dancer.surname),
                                         QString::fromUtf8(dancer.firstName), clubs[dancer.club], dancer.born);
-            insert("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) values (?, ?, ?, 0)",
+            insert("insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) values (?, ?, ?, False)",
                    {personId, groupId, d + 1});
         }
         keyMarks(groupId, g);

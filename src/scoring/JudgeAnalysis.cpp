@@ -147,7 +147,7 @@ std::vector<JudgeFigures> readJudges(Database& db, const Scope& scope, const std
                 "TRIM(COALESCE(r.Nachname,r.Vorname,''))\n"
                 "from Richter r left join Verein v on v.id=r.Verein_id\n"
                 "where r.id in (select Richter_id from %1 where %2=?1) or r.%3\n"
-                "order by Nr is null,Nr,r.Nachname collate german,r.Vorname collate german,r.id")
+                "order by Nr nulls last,r.Nachname collate german,r.Vorname collate german,r.id")
                 .arg(scope.numbers, scope.owner, idList(ids)));
     read.bind(1, scope.id);
     std::vector<JudgeFigures> judges;

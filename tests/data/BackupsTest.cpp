@@ -18,7 +18,10 @@ namespace {
 
 class BackupsTest : public ProgramFolderTest {
   protected:
-    BackupsTest() { startDataModule(); }
+    BackupsTest() {
+        useDatabaseFile();
+        startDataModule();
+    }
     QStringList automatic() const {
         return QDir(dm().backupFolder())
             .entryList({QStringLiteral("Kranzlwett *.add")}, QDir::Files, QDir::Name);

@@ -105,7 +105,7 @@ TEST_F(ParticipantServiceTest, EnteredDancerIsTheSamePersonOnlyWithSameNamesClub
 }
 
 TEST_F(ParticipantServiceTest, RefusedParticipantLeavesNoNewPersonBehind) {
-    exec("create temp trigger refuse before insert on Teilnehmer begin select raise(abort, 'nein'); end");
+    refuseWrites(QStringLiteral("insert on Teilnehmer"));
     EXPECT_THROW(participants().enterDancer(jugend, {"Lena", "Moser", club, 2, 2001}), SqlError);
     EXPECT_EQ(scalar("select count(*) from Person").toInt(), 2);
 }

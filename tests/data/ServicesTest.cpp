@@ -80,7 +80,9 @@ TEST_F(ServicesTest, NonParticipatingClubs) {
     exec("insert into Veranstaltung_Verein (Veranstaltung_id, Verein_id) values (1, 1), (1, 2), (1, 3)");
     exec("insert into Gruppe (id, Veranstaltung_id) values (5, 1)");
     exec("insert into Person (id, Verein_id) values (1, 1), (2, 2), (3, NULL)");
-    exec("insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (1, 5, 0), (2, 5, 1), (3, 5, 0)");
+    exec(
+        "insert into Teilnehmer (Person_id, Gruppe_id, Abgesagt) values (1, 5, False), (2, 5, True), (3, 5, "
+        "False)");
     EXPECT_FALSE(dm().funcNichtTeilnehmer(1, 1));
     EXPECT_FALSE(dm().funcNichtTeilnehmer(2, 1));  // its only participant withdrew
     // A participant without a club does not hide a club that has none.
@@ -162,7 +164,7 @@ TEST_F(ServicesTest, FixedQueriesRunOnTheSchema) {
         "(1, 'Huber', 'Sepp', 1, 1), (2, 'Maier', 'Resi', 2, 1), (3, 'Gruber', 'Kim', NULL, NULL)");
     exec(
         "insert into Teilnehmer (Person_id, Gruppe_id, Nr, Platz, Abgesagt) values "
-        "(1, 5, 2, 1, 0), (2, 5, 1, 2, 1), (3, 5, 3, NULL, 0)");
+        "(1, 5, 2, 1, False), (2, 5, 1, 2, True), (3, 5, 3, NULL, False)");
     exec("insert into Gruppe (id) values (5)");
     Query& participants = dm().qry_GrpTeiln;
     participants.setParam("Gruppe_id", 5);
@@ -229,7 +231,7 @@ class EventCopyTest : public ServicesTest {
         CompetitionBuilder build(dm().Db);
         const int club = build.club(QStringLiteral("Inzell"));
         eventId = build.event(QStringLiteral("Gau"), QDate(2026, 6, 14), QStringLiteral("Inzell"), club);
-        exec(QStringLiteral("update Veranstaltung set Locked=1 where id=%1").arg(eventId));
+        exec(QStringLiteral("update Veranstaltung set Locked=True where id=%1").arg(eventId));
         const int twoRounds = build.group(eventId, QStringLiteral("A"));
         exec(QStringLiteral("update Gruppe set Durchgaenge=2, Gebuehr=4.5 where id=%1").arg(twoRounds));
         build.group(eventId, QStringLiteral("B"));
@@ -247,29 +249,27 @@ TEST_F(EventCopyTest, CopyIsOneUnitOfWork) {
                               "where id=%1")
                    .arg(copy.id)),
         QStringLiteral("Gau 2027/0/2026-06-14"));
-    EXPECT_EQ(column(QStringLiteral(
-                         "select Bezeichnung || '/' || Durchgaenge || '/' || COALESCE(Gebuehr, '-') as x "
-                         "from Gruppe where Veranstaltung_id=%1 order by Sort")
-                         .arg(copy.id)),
-              QStringLiteral("A/2/4.5,B/1/-"));
+    EXPECT_EQ(
+        column(QStringLiteral(
+                   "select Bezeichnung || '/' || Durchgaenge || '/' || COALESCE(Gebuehr || '', '-') as x "
+                   "from Gruppe where Veranstaltung_id=%1 order by Sort")
+                   .arg(copy.id)),
+        QStringLiteral("A/2/4.5,B/1/-"));
 
     // A failure at the event row or its new title leaves no copy at all.
-    for (const char* trigger : {"before insert on Veranstaltung", "before update on Veranstaltung"}) {
-        SCOPED_TRACE(trigger);
+    for (const char* event : {"insert on Veranstaltung", "update on Veranstaltung"}) {
+        SCOPED_TRACE(event);
         const int before = events();
-        exec(QStringLiteral("create temp trigger refuse %1 begin select raise(abort, 'nein'); end")
-                 .arg(QLatin1String(trigger)));
+        refuseWrites(QLatin1String(event));
         EXPECT_THROW(dm().copyEvent(eventId, QStringLiteral("Nie")), SqlError);
-        exec("drop trigger refuse");
+        allowWrites();
         EXPECT_EQ(events(), before);
         EXPECT_EQ(groups(), 4);
     }
 }
 
 TEST_F(EventCopyTest, FailedGroupsLeaveTheEventCopyWithoutGroups) {
-    exec(
-        "create temp trigger refuse before insert on Gruppe when new.Bezeichnung='B' "
-        "begin select raise(abort, 'nein'); end");
+    refuseWrites(QStringLiteral("insert on Gruppe"), QStringLiteral("new.Bezeichnung='B'"));
     const Tdm::EventCopy copy = dm().copyEvent(eventId, QStringLiteral("Kopie"));
     EXPECT_EQ(
         scalar(QStringLiteral("select Bezeichnung from Veranstaltung where id=%1").arg(copy.id)).toString(),

@@ -33,7 +33,8 @@ class StartNumbersTest : public ProgramFolderTest {
     }
     QString numbersOf(int groupId) {
         return column(
-            QStringLiteral("select COALESCE(Nr, '-') as x from Teilnehmer where Gruppe_id=%1 order by id")
+            QStringLiteral(
+                "select COALESCE(Nr || '', '-') as x from Teilnehmer where Gruppe_id=%1 order by id")
                 .arg(groupId));
     }
 

@@ -63,6 +63,7 @@ void makeOldSchema(const QString& path, bool keepSecondBatch) {
 
 class StartupTest : public ProgramFolderTest {
   protected:
+    StartupTest() { useDatabaseFile(); }
     // A database of the current schema at the standard place, made by a first start.
     QString createStandardDatabase() {
         startDataModule();

@@ -39,7 +39,7 @@ ReportRunner& EntryTest::report() {
 }
 
 void EntryTest::lockEvent() {
-    exec(QStringLiteral("update Veranstaltung set Locked=1 where id=%1").arg(event));
+    exec(QStringLiteral("update Veranstaltung set Locked=True where id=%1").arg(event));
     selectEvent(event);
 }
 

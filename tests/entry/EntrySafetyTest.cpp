@@ -46,7 +46,7 @@ TEST_F(EntrySafetyTest, OkOnAWithdrawnDancerWithAStoredMarkStoresZero) {
     frm.enterMarks();
     ASSERT_EQ(markRows(), 3);
     exec(QString("update Wertung set Wertung=8.5 where Teilnehmer_id=%1").arg(dancers[1]));
-    exec(QString("update Teilnehmer set Abgesagt=1 where id=%1").arg(dancers[1]));
+    exec(QString("update Teilnehmer set Abgesagt=True where id=%1").arg(dancers[1]));
 
     onNextModal([](QWidget* w) {
         typeMark(w, "7");

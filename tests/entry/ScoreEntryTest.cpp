@@ -70,7 +70,7 @@ TEST_F(ScoreEntryTest, AGroupWithoutJudgesOpensNothing) {
 
 TEST_F(ScoreEntryTest, TheClosingQuestionCreatesTheMarkRowsOnce) {
     build(3, 4, 2);
-    exec(QString("update Teilnehmer set Abgesagt=1 where id=%1").arg(dancers[1]));
+    exec(QString("update Teilnehmer set Abgesagt=True where id=%1").arg(dancers[1]));
     Tfrm_WertungGruppe& frm = overview();
     EXPECT_EQ(child<QTabBar>(&frm, "TabControl1")->count(), 2);
 
@@ -95,7 +95,7 @@ TEST_F(ScoreEntryTest, TheClosingQuestionCreatesTheMarkRowsOnce) {
 
 TEST_F(ScoreEntryTest, MarksAreTypedByKeyboardAndAnArrowDiscardsWhatWasTyped) {
     build(1, 4);
-    exec(QString("update Teilnehmer set Abgesagt=1 where id=%1").arg(dancers[2]));
+    exec(QString("update Teilnehmer set Abgesagt=True where id=%1").arg(dancers[2]));
     Tfrm_WertungGruppe& frm = overview();
     Dialogs::setNextAnswer(QMessageBox::Yes);
     onNextModal([&](QWidget* w) {
@@ -288,7 +288,7 @@ TEST_F(ScoreEntryTest, ALockedEventShowsMarksButTakesNoneAndIsStillEvaluated) {
 
 TEST_F(ScoreEntryTest, ASevenJudgeGroupIsEnteredByKeyboardAlone) {
     build(7, 4);
-    exec(QString("update Teilnehmer set Abgesagt=1 where id=%1").arg(dancers[3]));
+    exec(QString("update Teilnehmer set Abgesagt=True where id=%1").arg(dancers[3]));
     // Each row: one dancer's marks from judge 1 to 7, as typed from the paper sheets.
     const std::vector<QStringList> sheets{{"8", "8,5", "9", "9.0", "9,5", "9.5", "10"},
                                           {"6", "8,5", "8,5", "9", "9,5", "9,5", "9,8"},

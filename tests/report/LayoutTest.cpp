@@ -3,6 +3,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportModel.h"
+#include "platform/sql/ScriptRunner.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ class LayoutTest : public ProgramFolderTest {
   protected:
     void SetUp() override {
         startDataModule();
-        dm().Db.exec(
-            QStringLiteral("create table Zeile (id integer primary key, Gruppe integer, Text char(200), "
-                           "Betrag double)"));
+        // In the creation script's words, which either engine's table is made from.
+        ScriptRunner::run(dm().Db, QStringLiteral("create table Zeile (id AutoInc, Gruppe Integer, "
+                                                  "Text Char(200), Betrag Double)"));
     }
 
     void addRows(int groups, int perGroup, const QString& text = QStringLiteral("Zeile")) {

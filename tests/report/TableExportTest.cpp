@@ -353,7 +353,7 @@ TEST_F(TableExportTest, SpreadsheetsCarryThePageSetup) {
 // A list without a tie-break keeps its columns "Alle" and "Rittern" under their own titles, and its
 // footnote says what they mean, in both spreadsheets.
 TEST_F(TableExportTest, SpreadsheetsKeepColumnTitlesAndFootnote) {
-    dm().Db.exec(QStringLiteral("update Teilnehmer set AnzeigeAlle=0, Rittern=NULL"));
+    dm().Db.exec(QStringLiteral("update Teilnehmer set AnzeigeAlle=False, Rittern=NULL"));
     const PreparedReport& report = run(QStringLiteral("GesamtErgebnis_Verein.fr3"), clubVars(event));
     const QString xlsx = path(QStringLiteral("Verein.xlsx"));
     TableExport::writeXlsx(report, xlsx, QStringLiteral("Gesamtergebnis"));

@@ -223,7 +223,7 @@ TEST_F(TemplatesTest, RanksPlacesEmptyGroupsAndWithdrawnDancers) {
     EXPECT_TRUE(start.contains(QStringLiteral("0 Teilnehmer")));
 
     dm().Db.exec(
-        QStringLiteral("update Teilnehmer set Abgesagt=1 where Gruppe_id=%1 and Nr=3").arg(event.groupId));
+        QStringLiteral("update Teilnehmer set Abgesagt=True where Gruppe_id=%1 and Nr=3").arg(event.groupId));
     const PreparedReport& marks = run(engine, QStringLiteral("RichterWertungenAlleGruppen.fr3"),
                                       {{QStringLiteral("Veranstaltung_id"), event.eventId}});
     EXPECT_EQ(pageTexts(marks.pages.front()).count(QStringLiteral("abgesagt")), 2) << "both rounds";

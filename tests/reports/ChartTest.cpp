@@ -93,7 +93,8 @@ TEST_F(ChartTest, OneLinePerJudgeOverTheParticipantsWithTheirMarksAddedUp) {
     EXPECT_DOUBLE_EQ(series->at(3).y(), marks);
 
     // A withdrawn dancer leaves the chart; names stand upright along the bottom.
-    exec(QStringLiteral("update Teilnehmer set Abgesagt=1 where Gruppe_id=%1 and Nr=3").arg(event.groupId));
+    exec(
+        QStringLiteral("update Teilnehmer set Abgesagt=True where Gruppe_id=%1 and Nr=3").arg(event.groupId));
     const QString second =
         scalar(QStringLiteral("select p.Nachname||' '||p.Vorname from Teilnehmer t join Person p on "
                               "p.id=t.Person_id where t.Gruppe_id=%1 and t.Nr=2")

@@ -138,7 +138,7 @@ TEST_F(JudgesListTest, OneTickedGroupPrintsThatGroupsSheet) {
     EXPECT_EQ(QFileInfo(runner->fileName()).fileName(), QStringLiteral("PreisrichterWertung3.fr3"));
     EXPECT_FALSE(runner->outlineVisible());
 
-    exec(QStringLiteral("update Veranstaltung set ListenMitNamen=1 where id=%1").arg(event.eventId));
+    exec(QStringLiteral("update Veranstaltung set ListenMitNamen=True where id=%1").arg(event.eventId));
     dm().tbl_Veranstaltung.refresh();
     EXPECT_EQ(QFileInfo(frm->funcReportName(groups[1])).fileName(),
               QStringLiteral("PreisrichterWertung_einfach.fr3"));

@@ -340,12 +340,12 @@ TEST_F(CorrectionTest, TheJournalKeepsEntriesCorrectionsAndTheirPlaces) {
     rows.storeMark(mark("B", 3), 10.0);  // B 27.5
     dm().procAuswertung(group);
     EXPECT_EQ(places(), "A2 B1");
-    EXPECT_EQ(
-        column(QStringLiteral("select Kind||':'||COALESCE(OldValue,'')||'>'||NewValue as x from MarkJournal "
-                              "where Gruppe_id=%1 and Kind in ('correction','place') order by id")
-                   .arg(group)),
-        QStringLiteral(
-            "correction:8.0>9.5,correction:8.0>9.5,correction:9.5>10.0,place:1.0>2.0,place:2.0>1.0"));
+    EXPECT_EQ(column(QStringLiteral("select Kind||':'||printf('%.1f',OldValue)||'>'||printf('%.1f',NewValue) "
+                                    "as x from MarkJournal "
+                                    "where Gruppe_id=%1 and Kind in ('correction','place') order by id")
+                         .arg(group)),
+              QStringLiteral(
+                  "correction:8.0>9.5,correction:8.0>9.5,correction:9.5>10.0,place:1.0>2.0,place:2.0>1.0"));
     EXPECT_TRUE(resultNote(dm(), group).startsWith(QStringLiteral("Berichtigte Fassung vom ")));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MarkJournal where Gruppe_id=%1 and "
                                     "(Computer is null or UserName is null)")

@@ -35,7 +35,7 @@ TEST_F(ScoringTest, AverageMethodLeavesEmptyMarksOut) {
         for (size_t j = 0; j < c.marks.size(); ++j)
             exec(QStringLiteral(
                      "insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung, gewertet) "
-                     "values (%1, %2, 1, %3, 0)")
+                     "values (%1, %2, 1, %3, False)")
                      .arg(judges[j])
                      .arg(participant)
                      .arg(c.marks[j].isNull() ? QStringLiteral("NULL") : c.marks[j].toString()));
@@ -97,13 +97,12 @@ TEST_F(ScoringTest, RepetitionDecisionIgnoresEntriesNotDancedYet) {
 TEST_F(ScoringTest, GroupMarkRowsAreCreatedWholeOrNotAtAll) {
     const int group = addGroup(addEvent(), 3, 2);
     for (int nr = 1; nr <= 4; ++nr) addParticipant(group, nr);
-    exec(
-        "create temp trigger refuse before insert on Wertung when (select count(*) from Wertung) >= 5 "
-        "begin select raise(abort, 'Datenträger voll'); end");
+    refuseWrites(QStringLiteral("insert on Wertung"), QStringLiteral("(select count(*) from Wertung) >= 5"),
+                 QStringLiteral("Datenträger voll"));
     EXPECT_THROW(MarkRows(dm()).createGroupRows(group), SqlError);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung")).toInt(), 0);
 
-    exec("drop trigger refuse");
+    allowWrites();
     EXPECT_EQ(MarkRows(dm()).createGroupRows(group), 3 * 4 * 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Wertung")).toInt(), 3 * 4 * 2);
 }

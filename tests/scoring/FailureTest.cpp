@@ -25,13 +25,13 @@ class FailureTest : public ScoringTest {
         }
         return rows.join(QLatin1Char('\n'));
     }
-    // Runs the step with a trigger that refuses `refused` (a trigger event and condition), expects it to
-    // fail without leaving anything, then runs it again without the trigger: it must now change what
-    // it failed to change.
-    void expectWholeOrNothing(const QString& refused, const std::function<void()>& step) {
+    // Runs the step while the database refuses `event` where `condition` holds, expects it to fail
+    // without leaving anything, then runs it again without the refusal: it must now change what it
+    // failed to change.
+    void expectWholeOrNothing(const QString& event, const QString& condition,
+                              const std::function<void()>& step) {
         const QString before = snapshot();
-        exec(QStringLiteral("create trigger refuse before %1 begin select raise(abort, 'refused'); end")
-                 .arg(refused));
+        refuseWrites(event, condition);
         EXPECT_ANY_THROW(step());
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(dm().Db.inTransaction());
@@ -39,7 +39,7 @@ class FailureTest : public ScoringTest {
         EXPECT_EQ(participants.state(), Cursor::State::Browse);
         EXPECT_TRUE(participants.filter().isEmpty());
 
-        exec(QStringLiteral("drop trigger refuse"));
+        allowWrites();
         step();
         EXPECT_NE(snapshot(), before);
         // Refreshed, the participants table object shows what was stored.
@@ -65,8 +65,8 @@ TEST_F(FailureTest, EvaluationRefusedAtTheLastPlace) {
     dm().procAuswertung(group);
     exec(QStringLiteral("update Wertung set Wertung=9.5 where Teilnehmer_id=%1").arg(ids[2]));
     // Scores, flags and the first two places are written before the last place is refused.
-    expectWholeOrNothing(QStringLiteral("update of Platz on Teilnehmer when new.id=%1").arg(ids[1]),
-                         [&] { dm().procAuswertung(group); });
+    expectWholeOrNothing(QStringLiteral("update of Platz on Teilnehmer"),
+                         QStringLiteral("new.id=%1").arg(ids[1]), [&] { dm().procAuswertung(group); });
     EXPECT_EQ(place(ids[2]), 1);
 }
 
@@ -79,7 +79,7 @@ TEST_F(FailureTest, FallbackPassRefused) {
     }
     ids.push_back(addResult(group, 20, 40));
     exec(QStringLiteral("update Teilnehmer set Platz=9"));
-    expectWholeOrNothing(QStringLiteral("update of Rittern on Teilnehmer"),
+    expectWholeOrNothing(QStringLiteral("update of Rittern on Teilnehmer"), {},
                          [&] { dm().procPlaetzeEintragen(1, group); });
     EXPECT_DOUBLE_EQ(real(QStringLiteral("select Rittern from Teilnehmer where id=%1").arg(ids[0])), 40.0);
 }
@@ -90,7 +90,7 @@ TEST_F(FailureTest, TieBreakEntryResultRefused) {
     const int entry = addEntry(ids[0], 1, 1);
     addEntryMarks(group, entry, {9.5, 8.0, 10.0, 9.0, 8.5, 9.5, 9.0});
     // The marks' flags are written before the entry's result is refused.
-    expectWholeOrNothing(QStringLiteral("update on Teilnehmer_Rittern"),
+    expectWholeOrNothing(QStringLiteral("update on Teilnehmer_Rittern"), {},
                          [&] { dm().procAuswertenRittern(entry); });
 }
 
@@ -100,7 +100,8 @@ TEST_F(FailureTest, TieBreakValuesRefusedForTheSecondParticipant) {
         ids.push_back(addResult(group, 30, 60));
         addEntry(ids.back(), 2, 1, result);
     }
-    expectWholeOrNothing(QStringLiteral("update of Rittern on Teilnehmer when new.id=%1").arg(ids[1]),
+    expectWholeOrNothing(QStringLiteral("update of Rittern on Teilnehmer"),
+                         QStringLiteral("new.id=%1").arg(ids[1]),
                          [&] { TieBreak(dm()).storeTieBreakValues(group, 2); });
 }
 
@@ -116,7 +117,7 @@ TEST_F(FailureTest, MedalTableRefusedAfterItWasEmptied) {
              .arg(addParticipant(addGroup(event, 3), 0, QString::number(club))));
     selectEvent(event);
     // The table is emptied and the club's row inserted before its places are refused.
-    expectWholeOrNothing(QStringLiteral("update on tmpMedallienspiegel"),
+    expectWholeOrNothing(QStringLiteral("update on tmpMedallienspiegel"), {},
                          [&] { dm().procMedallienspiegel(); });
 }
 
@@ -125,7 +126,7 @@ TEST_F(FailureTest, TieBreakAnalysisRefusedWhileCompletingThePlaces) {
     dm().procAuswertung(group);
     exec(QStringLiteral("update Teilnehmer set Platz=9"));
     // The provisional places 1 are written before the completion refuses the last one's place.
-    expectWholeOrNothing(QStringLiteral("update of Platz on Teilnehmer when new.id=%1").arg(ids[3]),
-                         [&] { TieBreak(dm()).analyse(group, 3); });
+    expectWholeOrNothing(QStringLiteral("update of Platz on Teilnehmer"),
+                         QStringLiteral("new.id=%1").arg(ids[3]), [&] { TieBreak(dm()).analyse(group, 3); });
     EXPECT_EQ(place(ids[0]), 1);
 }

@@ -197,7 +197,7 @@ TEST_F(RuleCheckTest, OtherJudgeCountsScoreBySumOrRoundedAverageAndLeaveTheFlags
         selectEvent(event);
         const int group = addGroup(event, c.judges, 2);
         const int participant = addMarkedParticipant(group, c.rounds);
-        exec(QStringLiteral("update Wertung set gewertet=1 where Teilnehmer_id=%1 and Richter_id=%2")
+        exec(QStringLiteral("update Wertung set gewertet=True where Teilnehmer_id=%1 and Richter_id=%2")
                  .arg(participant)
                  .arg(judgesOf(group).front()));
         dm().procAuswertung(group);
@@ -317,7 +317,7 @@ TEST_F(RuleCheckTest, PlacesShareInCompetitionRankingAndMarkEqualScores) {
     for (const PlacementCase& c : kPlacementCases) {
         SCOPED_TRACE(c.name);
         const int group = addResults(c.results, c.judges);
-        exec(QStringLiteral("update Teilnehmer set AnzeigeAlle=1 where Gruppe_id=%1").arg(group));
+        exec(QStringLiteral("update Teilnehmer set AnzeigeAlle=True where Gruppe_id=%1").arg(group));
         dm().procPlaetzeEintragen(1, group);
         EXPECT_EQ(places(), c.places);
         EXPECT_EQ(marked(), c.marked);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -242,8 +243,13 @@ TEST(ServerSchemaTest, TheShippedScriptMakesTheSameTablesOnTheServer) {
     onServer.sort();
     ASSERT_EQ(onServer, tables);
     for (const QString& table : tables) {
-        const auto expected = file.engine().columns(table);
+        auto expected = file.engine().columns(table);
         const auto actual = server.engine().columns(table);
+        // A table without its own key gets one at the end on the server, as the file's row number.
+        if (std::none_of(expected.begin(), expected.end(), [](const Engine::Column& c) {
+                return c.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
+            }))
+            expected << Engine::Column{QStringLiteral("id"), QStringLiteral("INTEGER")};
         ASSERT_EQ(actual.size(), expected.size()) << table.toStdString();
         for (int i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(actual[i].name, expected[i].name.toLower()) << table.toStdString();

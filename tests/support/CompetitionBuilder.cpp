@@ -19,8 +19,8 @@ int CompetitionBuilder::event(const QString& title, const QDate& date, const QSt
                               const QString& subtitle) {
     return insert(QStringLiteral("insert into Veranstaltung (Bezeichnung, Untertitel, Datum, Ort, Verein_id, "
                                  "AnzRichter, AnzRitter, Auswertung, Locked) values (?, ?, ?, ?, ?, 5, 3, "
-                                 "'Summe', ?)"),
-                  {title, subtitle.isEmpty() ? QVariant() : subtitle, date, place, organiserId, false});
+                                 "'Summe', False)"),
+                  {title, subtitle.isEmpty() ? QVariant() : subtitle, date, place, organiserId});
 }
 
 int CompetitionBuilder::group(int eventId, const QString& name, const QString& jahrgang, int rounds) {
@@ -69,8 +69,8 @@ void CompetitionBuilder::groupJudge(int groupId, int judgeId, int nr) {
 
 int CompetitionBuilder::mark(int judgeId, int participantId, int round, double value) {
     return insert(QStringLiteral("insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung, "
-                                 "gewertet) values (?, ?, ?, ?, ?)"),
-                  {judgeId, participantId, round, value, false});
+                                 "gewertet) values (?, ?, ?, ?, False)"),
+                  {judgeId, participantId, round, value});
 }
 
 int CompetitionBuilder::tieBreakEntry(int participantId, int place, int repetition) {
@@ -82,6 +82,6 @@ int CompetitionBuilder::tieBreakEntry(int participantId, int place, int repetiti
 int CompetitionBuilder::tieBreakMark(int judgeId, int entryId, int round, const QVariant& value) {
     return insert(
         QStringLiteral("insert into Rittern (Teilnehmer_Rittern_id, Richter_id, Durchgang, Wertung, "
-                       "gewertet) values (?, ?, ?, ?, ?)"),
-        {entryId, judgeId, round, value, false});
+                       "gewertet) values (?, ?, ?, ?, False)"),
+        {entryId, judgeId, round, value});
 }

@@ -185,10 +185,10 @@ EventFixture EventFixture::build(Database& db, int groups, int participants) {
             const int person = in.insert(QStringLiteral("insert into Person (Nachname, Vorname, Geschlecht, "
                                                         "Jahrgang, Verein_id) values (?,?,?,?,?)"),
                                          {last, first, girls ? 2 : 1, birth + int(random.bounded(3)), club});
-            const int id =
-                in.insert(QStringLiteral(
-                              "insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) values (?,?,?,0)"),
-                          {person, groupId, p + 1});
+            const int id = in.insert(
+                QStringLiteral(
+                    "insert into Teilnehmer (Person_id, Gruppe_id, Nr, Abgesagt) values (?,?,?,False)"),
+                {person, groupId, p + 1});
             Entry entry{id, club};
             for (int r = 1; r <= rounds; ++r) {
                 QList<double> marks;

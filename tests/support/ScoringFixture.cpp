@@ -89,10 +89,11 @@ void ScoringTest::selectEvent(int event) {
 }
 
 std::vector<double> ScoringTest::notCounting(const QString& table, const QString& key, int id) {
-    Statement statement(dm().Db,
-                        QStringLiteral("select Wertung from %1 where %2=%3 and not gewertet order by Wertung")
-                            .arg(table, key)
-                            .arg(id));
+    Statement statement(
+        dm().Db,
+        QStringLiteral("select Wertung from %1 where %2=%3 and not gewertet order by Wertung nulls first")
+            .arg(table, key)
+            .arg(id));
     std::vector<double> marks;
     while (statement.step()) marks.push_back(statement.value(0).toDouble());
     return marks;

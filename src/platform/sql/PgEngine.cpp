@@ -175,7 +175,10 @@ class PgStatement : public EngineStatement {
             throw SqlError(QStringLiteral("Parameter %1 nicht gefunden").arg(index));
         Value& v = m_values[index - 1];
         v = {};
-        if (value.isNull())
+        // An empty date is no date; the server has no empty text for one.
+        const bool noDate = (value.typeId() == QMetaType::QDate && !value.toDate().isValid()) ||
+                            (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid());
+        if (value.isNull() || noDate)
             return;
         v.set = true;
         switch (value.typeId()) {
@@ -235,7 +238,11 @@ class PgStatement : public EngineStatement {
     qint64 int64(int column) const override {
         if (!m_result.get() || m_row < 0)
             return 0;
-        return QByteArray(PQgetvalue(m_result.get(), m_row, column)).toLongLong();
+        const char* text = PQgetvalue(m_result.get(), m_row, column);
+        // A condition read as a number is 1 or 0, as the file gives it.
+        if (PQftype(m_result.get(), column) == kBool)
+            return text[0] == 't' ? 1 : 0;
+        return QByteArray(text).toLongLong();
     }
 
   private:

@@ -5,6 +5,8 @@
 #include "SqlError.h"
 #include "Statement.h"
 
+#include <limits>
+
 namespace {
 constexpr int kLargestSortedPage = 16000;
 }  // namespace
@@ -27,7 +29,10 @@ void Query::setParam(const QString& name, const QVariant& value) {
 std::vector<Query::Row> Query::read(int offset, int limit) {
     QString text = m_sql;
     if (limit > 0 || offset > 0)
-        text += QStringLiteral("\nlimit %1 offset %2").arg(limit > 0 ? limit + 1 : -1).arg(offset);
+        // "All rows" as a number, since the engines spell it differently.
+        text += QStringLiteral("\nlimit %1 offset %2")
+                    .arg(limit > 0 ? qint64(limit) + 1 : std::numeric_limits<qint64>::max())
+                    .arg(offset);
     Statement statement(m_db, text);
     for (const QString& name : statement.parameterNames()) {
         if (name.isEmpty())

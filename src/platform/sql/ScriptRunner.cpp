@@ -197,7 +197,16 @@ QString ScriptRunner::translate(const QString& statement, Engine::Kind kind) {
         QStringLiteral("^create\\s+table\\s+(\\S+)\\s*\\((.*)\\)\\s*(in\\s+database)?$"), kCi);
     if (const auto m = createTableRe.match(s); m.hasMatch()) {
         QStringList cols;
-        for (const QString& def : splitTopLevel(m.captured(2))) cols << columnDefinition(def, kind);
+        bool ownKey = false;
+        for (const QString& def : splitTopLevel(m.captured(2))) {
+            cols << columnDefinition(def, kind);
+            ownKey |=
+                unquoted(def.section(' ', 0, 0, QString::SectionSkipEmpty)).toLower() == QLatin1String("id");
+        }
+        // The server has no hidden number per row as the file has; a table without its own key
+        // gets one at the end, where inserts by position leave it to its default.
+        if (kind == Engine::Kind::Server && !ownKey)
+            cols << QStringLiteral("\"id\" SERIAL");
         return QStringLiteral("CREATE TABLE %1 (%2)")
             .arg(quoteIdent(m.captured(1), kind), cols.join(QStringLiteral(", ")));
     }

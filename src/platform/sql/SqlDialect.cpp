@@ -100,7 +100,7 @@ QStringList serverPreparation() {
     };
     return {
         QStringLiteral("create collation if not exists german "
-                       "(provider = icu, locale = 'de-u-ks-level2', deterministic = false)"),
+                       "(provider = icu, locale = 'de', deterministic = false)"),
         QStringLiteral("create or replace function kw_fold(text) returns text language sql immutable "
                        "as 'select lower($1)'"),
         // One decimal, as the lists print marks; the only format the program asks for.
@@ -116,11 +116,21 @@ QStringList serverPreparation() {
                        "when $1 is null then $2 else $1 || $3 || $2 end'"),
         QStringLiteral(
             "create or replace aggregate group_concat(text, text) (sfunc = kw_concat, stype = text)"),
+        // Numbers and dates joined as their text, as the file joins them.
+        QStringLiteral("create or replace function kw_concat(joined text, value anyelement, separator text) "
+                       "returns text language sql immutable as 'select kw_concat($1, $2::text, $3)'"),
+        QStringLiteral("create or replace aggregate group_concat(anyelement, text) "
+                       "(sfunc = kw_concat, stype = text)"),
         // total(value): the sum as a number with decimals, 0 without rows.
         QStringLiteral("create or replace function kw_total(sum double precision, value double precision) "
                        "returns double precision language sql immutable as 'select $1 + coalesce($2, 0)'"),
         QStringLiteral("create or replace aggregate total(double precision) "
                        "(sfunc = kw_total, stype = double precision, initcond = '0')"),
+        // sum(condition): how many rows meet it, as the file counts its 1s; none without rows.
+        QStringLiteral("create or replace function kw_sum_logical(sum bigint, value boolean) returns bigint "
+                       "language sql immutable as 'select case when $2 is null then $1 "
+                       "else coalesce($1, 0) + $2::integer end'"),
+        QStringLiteral("create or replace aggregate sum(boolean) (sfunc = kw_sum_logical, stype = bigint)"),
         // Logical columns compared with 0 and 1, as the file stores them.
         QStringLiteral("create or replace function kw_logical_is(boolean, integer) returns boolean "
                        "language sql immutable as 'select $1 = ($2 <> 0)'"),

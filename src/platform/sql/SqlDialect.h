@@ -18,8 +18,9 @@ struct ServerStatement {
 ServerStatement forServer(const QString& sql);
 
 // What a database on the server needs before the program's tables: the German order of texts and
-// the case folding that the file engine gets from the program itself.
-// TODO: the same order as the file's table of pairs, checked on both engines.
+// the case folding that the file engine gets from the program itself. The order is ICU's German at
+// full strength: letters without case and accents first, then accents, then lower before upper
+// case, as the file's own collation orders.
 QStringList serverPreparation();
 
 // On the server, within a unit of work: keeps other connections from writing to `tables` (quoted
