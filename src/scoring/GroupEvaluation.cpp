@@ -13,6 +13,7 @@
 #include "data/MarkJournal.h"
 #include "data/ReplacedTieBreak.h"
 #include "data/u_dm.h"
+#include "platform/sql/Engine.h"
 #include "platform/sql/SqlText.h"
 #include "platform/sql/Statement.h"
 
@@ -59,7 +60,7 @@ double sumOfMarks(const std::vector<MarkRow>& marks) {
 void GroupEvaluation::evaluate(int iGrId) {
     // A mark that is no number would otherwise surface as a raw engine text naming nobody.
     DataChecks(m_dm).checkMarksAreNumbers(iGrId);
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         const std::map<qint64, int> placesBefore = MarkJournal::places(m_dm.Db, iGrId);
         const int judges = ParticipantScore(m_dm).judgesOfGroup(iGrId);
         const bool sum = sumMethod(m_dm, iGrId);
@@ -73,7 +74,8 @@ void GroupEvaluation::evaluate(int iGrId) {
         // more than the whole evaluation.
         Statement store(m_dm.Db,
                         QStringLiteral("update Teilnehmer set Wertung=?1,WertungAlle=?2 where id=?3 and "
-                                       "(Wertung is distinct from ?1 or WertungAlle is distinct from ?2)"));
+                                       "not (Wertung %1 ?1 and WertungAlle %1 ?2)")
+                            .arg(m_dm.Db.engine().nullSafeEqual()));
         RuleOutcome flags;
         for (const ParticipantMarks& p : readGroupMarks(m_dm.Db, iGrId)) {
             const double total = sumOfMarks(p.marks);
@@ -104,7 +106,7 @@ void GroupEvaluation::evaluate(int iGrId) {
         }
         writeFlags(m_dm.Db, source, flags);
         enterPlaces(1, iGrId);
-        MarkJournal(m_dm.Db).noteEvaluation(iGrId, placesBefore);
+        MarkJournal(m_dm.Db, m_dm.seatName()).noteEvaluation(iGrId, placesBefore);
         storeResultNote(m_dm, iGrId);
     });
 }
@@ -117,7 +119,7 @@ void GroupEvaluation::showTotals(int iId, int iId1) {
 }
 
 void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
-    runAsOneUnit(m_dm, [&] {
+    runAsOneUnitOfGroup(m_dm, iGrId, [&] {
         const int judges = ParticipantScore(m_dm).judgesOfGroup(iGrId);
         const bool marksNeighbours = judges == 6 || judges == 7;
 
@@ -126,8 +128,8 @@ void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
 
         // Competition ranking: equal participants share a place, the next place is the position.
         Statement storePlace(
-            m_dm.Db,
-            QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and Platz is distinct from ?1"));
+            m_dm.Db, QStringLiteral("update Teilnehmer set Platz=?1 where id=?2 and not (Platz %1 ?1)")
+                         .arg(m_dm.Db.engine().nullSafeEqual()));
         std::vector<qint64> equalScores;
         std::vector<bool> placeWritten(ranked.size(), false);
         for (size_t i = 0; i < ranked.size(); ++i) {
@@ -148,11 +150,12 @@ void GroupEvaluation::enterPlaces(int iAbPlatz, int iGrId) {
         // The reset and the marks in one pass over the group's rows.
         m_dm.Db.exec(
             QStringLiteral(
-                "update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2 and AnzeigeAlle is distinct from %1")
+                "update Teilnehmer set AnzeigeAlle=%1 where Gruppe_id=%2 and not (AnzeigeAlle %3 %1)")
                 .arg(equalScores.empty()
                          ? QStringLiteral("False")
                          : QStringLiteral("CASE WHEN %1 THEN True ELSE False END").arg(idList(equalScores)))
-                .arg(iGrId));
+                .arg(iGrId)
+                .arg(m_dm.Db.engine().nullSafeEqual()));
 
         // Participants whom a tie-break left exactly equal (same place, same tie-break value) get the
         // total of all marks of their latest tie-break entry as tie-break value, as the lists show it.

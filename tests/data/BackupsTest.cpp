@@ -222,8 +222,9 @@ TEST_F(BackupsTest, RestoreRefusesDamagedAndForeignFilesAndLeavesTheDatabaseAsIt
         EXPECT_FALSE(QFileInfo::exists(database + ".rueck"));
     }
     EXPECT_EQ(scalar("select count(*) from Person").toInt(), 400);
-    if (!testsRunOnServer())
+    if (!testsRunOnServer()) {
         EXPECT_EQ(column("select integrity_check as x from pragma_integrity_check"), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(BackupsTest, RestoreBringsBackTheBackupAndKeepsTheCurrentState) {

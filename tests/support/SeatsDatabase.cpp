@@ -15,8 +15,5 @@ QString createSeatsDatabase() {
     QFile script(QStringLiteral(KW_SOURCE_DIR "/src/data/GenerateDb.sql"));
     script.open(QIODevice::ReadOnly);
     ScriptRunner::run(db, QString::fromUtf8(script.readAll()));
-    // TODO: drop once a table cursor opens tables without an id column on the server; the data
-    // module opens MailParams at its start.
-    db.exec(QStringLiteral("alter table MailParams add column id serial"));
     return connection;
 }

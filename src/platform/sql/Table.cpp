@@ -172,18 +172,11 @@ void Table::open() {
             throw SqlError(QStringLiteral("Die Tabelle „%1“ hat kein Feld „%2“.").arg(m_tableName, fixed));
     setIndexName(m_indexName);
     m_rowStatement = std::make_unique<Statement>(
-        m_db, QStringLiteral("select * from %1 where %2=?1").arg(q(m_db, m_tableName), rowKey()));
+        m_db,
+        QStringLiteral("select * from %1 where %2=?1").arg(q(m_db, m_tableName), m_db.engine().rowKey()));
     setState(State::Browse);
     loadKeys();
     scrolledTo(0);
-}
-
-QString Table::rowKey() const {
-    // TODO: a table without "id" on the server (the mail settings) is read by the row's address,
-    // which moves when the row is stored; it needs a key of its own.
-    if (m_db.isServer() && storedIndex(QStringLiteral("id")) < 0)
-        return QStringLiteral("ctid");
-    return m_db.engine().rowKey();
 }
 
 void Table::close() {
@@ -220,7 +213,7 @@ void Table::bindRestriction(Statement& statement) const {
 
 QString Table::orderClause() const {
     QStringList order = m_orderColumns;
-    order << rowKey();
+    order << m_db.engine().rowKey();
     return order.join(',');
 }
 
@@ -232,7 +225,7 @@ void Table::loadKeys() {
     if (!m_master || m_master->isOpen()) {
         Statement keys(m_db,
                        QStringLiteral("select %1 from %2 where %3 order by %4")
-                           .arg(rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
+                           .arg(m_db.engine().rowKey(), q(m_db, m_tableName), restriction(), orderClause()));
         bindRestriction(keys);
         while (keys.step()) m_keys.push_back(keys.int64(0));
     }
@@ -397,8 +390,8 @@ int Table::findRow(const QStringList& fields, const QVariantList& values, bool c
         binds << v;
     }
     Statement find(m_db, QStringLiteral("select %1 from %2 where %3 order by %4 limit 1")
-                             .arg(rowKey(), q(m_db, m_tableName), conditions.join(QStringLiteral(" and ")),
-                                  orderClause()));
+                             .arg(m_db.engine().rowKey(), q(m_db, m_tableName),
+                                  conditions.join(QStringLiteral(" and ")), orderClause()));
     bindRestriction(find);
     const int first = find.parameterNames().size() - int(binds.size());
     for (int i = 0; i < binds.size(); ++i) find.bind(first + i + 1, binds[i]);
@@ -514,7 +507,7 @@ void Table::post() {
         // cursor read, or another seat's change would be overwritten unseen. Columns not written
         // stay as the other seat left them. On the file the program is alone (its lock file), and
         // its own cursors have always let the last post win.
-        QStringList where{rowKey() + QStringLiteral("=?")};
+        QStringList where{m_db.engine().rowKey() + QStringLiteral("=?")};
         QVariantList read;
         if (m_db.isServer()) {
             for (int i = 0; i < int(m_columns.size()); ++i) {
@@ -592,7 +585,8 @@ void Table::remove() {
         throw SqlError(QStringLiteral("Kein Datensatz zum Löschen in „%1“.").arg(m_tableName));
     const int pos = recNo();
     const qint64 key = m_keys[pos];
-    Statement del(m_db, QStringLiteral("delete from %1 where %2=?").arg(q(m_db, m_tableName), rowKey()));
+    Statement del(
+        m_db, QStringLiteral("delete from %1 where %2=?").arg(q(m_db, m_tableName), m_db.engine().rowKey()));
     del.bind(1, key);
     del.exec();
     if (m_db.changes() == 0)
@@ -606,7 +600,7 @@ void Table::remove() {
 bool Table::rowExists(qint64 key) const {
     Statement find(
         m_db,
-        QStringLiteral("select 1 from %1 where %2=?").arg(q(m_db, m_tableName), rowKey()));
+        QStringLiteral("select 1 from %1 where %2=?").arg(q(m_db, m_tableName), m_db.engine().rowKey()));
     find.bind(1, key);
     return find.step();
 }

@@ -71,8 +71,6 @@ class Table : public Cursor {
     void leaveRow() override;
 
   private:
-    // The column that tells the table's rows apart.
-    QString rowKey() const;
     struct Column {
         QString name;
         ColumnKind kind = ColumnKind::Text;
