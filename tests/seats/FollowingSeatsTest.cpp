@@ -81,7 +81,8 @@ class Seat {
 
 class FollowingSeatsTest : public ::testing::Test {
   protected:
-    FollowingSeatsTest() : m_server(PgCluster::shared().createDatabase()), m_first(m_server), m_build(a().Db) {
+    FollowingSeatsTest()
+        : m_server(PgCluster::shared().createDatabase()), m_first(m_server), m_build(a().Db) {
         Dialogs::startScript();
         const int club = m_build.club(QStringLiteral("Ruhpolding"), QStringLiteral("GTEV Ruhpolding"));
         event = m_build.event(QStringLiteral("Gaupreisplatteln"), QDate(2026, 6, 14),
