@@ -58,6 +58,11 @@ qint64 copyRows(const Database& from, const Database& to, const QString& table) 
     QStringList places;
     for (const QString& column : columnNames(from, table)) {
         const QString there = spelledIn(target, column);
+        // The server gives a table without a key of its own one more column ("id"); the file has
+        // the row's own number instead.
+        if (there.isEmpty() && from.isServer() && !to.isServer() &&
+            column.compare(from.engine().rowKey(), Qt::CaseInsensitive) == 0)
+            continue;
         if (there.isEmpty())
             throw SqlError(QStringLiteral("dort fehlt ihre Spalte „%1“.").arg(column));
         read << from.engine().quoteName(column);

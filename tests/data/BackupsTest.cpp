@@ -18,10 +18,7 @@ namespace {
 
 class BackupsTest : public ProgramFolderTest {
   protected:
-    BackupsTest() {
-        useDatabaseFile();
-        startDataModule();
-    }
+    BackupsTest() { startDataModule(); }
     QStringList automatic() const {
         return QDir(dm().backupFolder())
             .entryList({QStringLiteral("Kranzlwett *.add")}, QDir::Files, QDir::Name);

@@ -20,8 +20,14 @@ namespace {
 using Rows = QList<QVariantList>;
 
 // Every row of a table in a fixed order, each value as the engine gives it back.
-Rows rowsOf(const Database& db, const QString& table) {
-    Statement select(db, QStringLiteral("select * from %1").arg(db.engine().quoteName(table)));
+// The rows of `table` in the columns the file has: the server gives a table without a key of its
+// own one more.
+Rows rowsOf(const Database& db, const QString& table, const Database& file) {
+    QStringList columns;
+    for (const Engine::Column& column : file.engine().columns(table))
+        columns << db.engine().quoteName(column.name);
+    Statement select(db, QStringLiteral("select %1 from %2")
+                             .arg(columns.join(QLatin1Char(',')), db.engine().quoteName(table)));
     Rows rows;
     while (select.step()) {
         QVariantList row;
@@ -93,7 +99,7 @@ TEST_F(ServerTransferTest, EveryTableArrivesWithItsIdsAndValues) {
     for (const ServerTransfer::Arrived& arrived : counts) {
         SCOPED_TRACE(arrived.table.toStdString());
         EXPECT_EQ(arrived.rows, rowCount(local, arrived.table));
-        EXPECT_EQ(rowsOf(server, arrived.table), rowsOf(local, arrived.table));
+        EXPECT_EQ(rowsOf(server, arrived.table, local), rowsOf(local, arrived.table, local));
     }
     const QString summary = ServerTransfer::summary(counts);
     EXPECT_TRUE(summary.contains(QStringLiteral("Wertung: %1 Zeilen").arg(rowCount(local, "Wertung"))))
@@ -217,7 +223,8 @@ TEST_F(ServerTransferTest, TheServersDataBecomeAFileTheProgramOpens) {
               QStringLiteral("61. Gaupreisplatteln"));
     for (const char* table : {"Wertung", "Teilnehmer", "Teilnehmer_Rittern", "tmpMedallienspiegel"}) {
         SCOPED_TRACE(table);
-        EXPECT_EQ(rowsOf(dm.Db, QString::fromLatin1(table)), rowsOf(server, QString::fromLatin1(table)));
+        EXPECT_EQ(rowsOf(dm.Db, QString::fromLatin1(table), dm.Db),
+                  rowsOf(server, QString::fromLatin1(table), dm.Db));
     }
 }
 
