@@ -45,13 +45,14 @@ TEST_F(ServerStartTest, AnEmptyServerDatabaseGetsTheSchemaAndKeepsItsDataOverARe
 }
 
 TEST_F(ServerStartTest, APasswordInTheConnectionStringMovesProtectedOutOfIt) {
-    useServer(PgCluster::shared().createDatabase() + QStringLiteral(" password='geh eim\\'s'"));
+    const QString connection = PgCluster::shared().createDatabase();
+    useServer(connection + QStringLiteral(" password='geh eim\\'s'"));
     startDataModule();
     EXPECT_TRUE(dm().Db.isServer());
 
     const QString kwIni = QString::fromUtf8(readFile(QStringLiteral("kw.ini")));
     EXPECT_FALSE(kwIni.contains(QLatin1String("geh eim"))) << kwIni.toStdString();
-    EXPECT_FALSE(setting(QStringLiteral("Server")).contains(QLatin1String("password")));
+    EXPECT_EQ(setting(QStringLiteral("Server")), connection);
     EXPECT_TRUE(PasswordProtection::isProtected(setting(QStringLiteral("Passwort"))));
     // Report templates reach the server through the program's connection; the alias names it without
     // the password.

@@ -3,6 +3,7 @@
 #include "SqlError.h"
 
 #include <libpq-fe.h>
+#include <QRegularExpression>
 #include <memory>
 
 namespace {
@@ -42,6 +43,12 @@ QString password(const QString& connection) {
 
 QString withoutPassword(const QString& connection) {
     const Options options = parsed(connection);
+    // A "key=value" string keeps its words as the user wrote them; an address is written anew.
+    if (!connection.trimmed().startsWith(QLatin1String("postgres"), Qt::CaseInsensitive)) {
+        static const QRegularExpression password(
+            QStringLiteral("(^|\\s)password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S+)"));
+        return QString(connection).remove(password).trimmed();
+    }
     QStringList parts;
     for (const PQconninfoOption* o = options.get(); o->keyword; ++o)
         if (o->val && qstrcmp(o->keyword, "password") != 0)
