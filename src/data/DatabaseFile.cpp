@@ -142,6 +142,11 @@ QString DatabaseFile::serverConnection() const {
     }
 }
 
+void DatabaseFile::connectServer(Database& db) const {
+    db.connectServer(serverConnection());
+    db.engine().learnSpellings(creationScript());
+}
+
 void DatabaseFile::prepareServer(Database& db, Query& script) const {
     const QStringList present = db.engine().tables();
     const bool hasSchema =

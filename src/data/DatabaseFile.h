@@ -25,6 +25,9 @@ class DatabaseFile {
     // The server's connection string, with the password kept protected in "Passwort". A password
     // that stands in clear text in "Server" is first moved there, protected. Throws SqlError.
     QString serverConnection() const;
+    // Connects `db` to that server; the names of columns come back as GenerateDb.sql spells them.
+    // Throws SqlError, ServerUnreachable when no connection is made.
+    void connectServer(Database& db) const;
     // Makes the schema from GenerateDb.sql beside the program, with the collation and functions the
     // program's statements use, on a server database that has none of the program's tables yet, in
     // one unit of work. A database that has them stays as it is. Throws SqlError.

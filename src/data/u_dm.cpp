@@ -157,7 +157,7 @@ void Tdm::DataModuleCreate(Source source) {
     const DatabaseFile file(m_programFolder);
     m_seatName = file.seatName();
     if (file.isServer() && source == Source::Configured) {
-        Db.connectServer(file.serverConnection());
+        file.connectServer(Db);
         file.writeAlias(Db);
         file.prepareServer(Db, qry_CreateDb);
         try {

@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     Database database;
     if (const DatabaseFile databaseFile(folder.path()); databaseFile.isServer()) {
         try {
-            database.connectServer(databaseFile.serverConnection());
+            databaseFile.connectServer(database);
         } catch (const SqlError& e) {
             Dialogs::error(nullptr, e.text());
         }

@@ -5,6 +5,7 @@
 #include "data/u_dm.h"
 #include "platform/desktop/IniFile.h"
 #include "platform/desktop/PasswordProtection.h"
+#include "platform/sql/Statement.h"
 #include "ui/Dialogs.h"
 
 #include <QStandardPaths>
@@ -42,6 +43,16 @@ TEST_F(ServerStartTest, AnEmptyServerDatabaseGetsTheSchemaAndKeepsItsDataOverARe
     startDataModule();
     EXPECT_EQ(scalar(QStringLiteral("select Ort from Verein")).toString(), QStringLiteral("Ruhpolding"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Daten/Kranzlwett.add"))));
+
+    // Column names come back as the program spells them (grid headers, exports, the designer's data
+    // tree show them), though the server folds them to lower case.
+    Statement names(
+        dm().Db, QStringLiteral("select *, count(*) over () as AnzahlVereine, Ort as \"ORT\" from Verein"));
+    QStringList columns;
+    for (int i = 0; i < names.columnCount(); ++i) columns << names.columnName(i);
+    EXPECT_TRUE(columns.contains(QLatin1String("Bezeichnung"))) << columns.join(',').toStdString();
+    EXPECT_TRUE(columns.contains(QLatin1String("AnzahlVereine")));
+    EXPECT_TRUE(columns.contains(QLatin1String("ORT")));
 }
 
 TEST_F(ServerStartTest, APasswordInTheConnectionStringMovesProtectedOutOfIt) {

@@ -93,4 +93,7 @@ class Engine {
     // Connects anew after a loss; true when it worked. Statements prepared before are prepared again
     // when they next run.
     virtual bool reconnect() { return true; }
+    // Names as the program spells them (the words of `text`, e.g. the creation script), for column
+    // names an engine gives back in lower case. The file keeps every name as it was declared.
+    virtual void learnSpellings(const QString& /*text*/) {}
 };

@@ -155,6 +155,7 @@ class PgStatement : public EngineStatement {
         m_parameters = translated.parameters;
         m_values.resize(m_parameters.size());
         m_text = translated.text.toUtf8();
+        m_sql = sql;
         prepareOnServer();
     }
 
@@ -221,7 +222,7 @@ class PgStatement : public EngineStatement {
     int columnCount() const override { return PQnfields(m_description.get()); }
 
     QString columnName(int column) const override {
-        return QString::fromUtf8(PQfname(m_description.get(), column));
+        return m_engine.spelled(QString::fromUtf8(PQfname(m_description.get(), column)), m_sql);
     }
 
     QString columnDeclType(int column) const override {
@@ -284,6 +285,7 @@ class PgStatement : public EngineStatement {
     PgEngine& m_engine;
     QString m_name;
     QByteArray m_text;
+    QString m_sql;
     int m_generation = -1;
     QStringList m_parameters;
     std::vector<Value> m_values;
@@ -343,6 +345,25 @@ void PgEngine::configure() {
         if (!result.ok())
             throw serverError(m_connection, result.get());
     }
+}
+
+void PgEngine::learnSpellings(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (const QRegularExpressionMatch& m : word.globalMatch(text)) {
+        const QString spelling = m.captured();
+        if (spelling != spelling.toLower() && !m_spellings.contains(spelling.toLower()))
+            m_spellings.insert(spelling.toLower(), spelling);
+    }
+}
+
+QString PgEngine::spelled(const QString& name, const QString& sql) const {
+    if (name != name.toLower())
+        return name;  // quoted: as it stands
+    const QRegularExpression inStatement(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = inStatement.match(sql); m.hasMatch())
+        return m.captured();
+    return m_spellings.value(name, name);
 }
 
 PgEngine::~PgEngine() {

@@ -2,6 +2,8 @@
 
 #include "Engine.h"
 
+#include <QHash>
+
 struct pg_conn;
 
 // The database server: one connection through libpq. A connection that cannot be made within
@@ -38,6 +40,11 @@ class PgEngine : public Engine {
     bool isConnected() const override;
     bool reconnect() override;
 
+    void learnSpellings(const QString& text) override;
+    // A column name the server gave (folded to lower case unless quoted) as the statement `sql`
+    // spells it, else as a learnt name spells it.
+    QString spelled(const QString& name, const QString& sql) const;
+
     // "Server „host“, Datenbank „name“", for messages.
     QString description() const;
     // Statements record what they changed; the connection says it for the last one.
@@ -50,6 +57,7 @@ class PgEngine : public Engine {
   private:
     void configure();
     void listenOn(const QString& channel);
+    QHash<QString, QString> m_spellings;  // lower case -> as the program spells it
     pg_conn* m_connection = nullptr;
     int m_generation = 0;
     QStringList m_channels;
