@@ -158,7 +158,11 @@ QDateTime MarkJournal::correctedAt(Database& db, int groupId) {
     read.bind(1, groupId);
     if (!read.step() || read.value(0).isNull())
         return {};
-    return QDateTime::fromString(read.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // The file gives the stored text for a maximum, having no declared type for it; the server its time.
+    const QVariant changed = read.value(0);
+    return changed.typeId() == QMetaType::QDateTime
+               ? changed.toDateTime()
+               : QDateTime::fromString(changed.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 void MarkJournal::removeEvent(Database& db, int eventId) {

@@ -28,7 +28,8 @@ int Participants::participantCount(int groupId) {
 
 int Participants::highestStartNumber(int groupId) {
     Query& qry = m_dm.qry;
-    qry.setSql(QStringLiteral("select Nr from Teilnehmer where Gruppe_id=%1 order by 1").arg(groupId));
+    qry.setSql(
+        QStringLiteral("select Nr from Teilnehmer where Gruppe_id=%1 order by 1 nulls first").arg(groupId));
     qry.open();
     const int highest = qry.valueAt(qry.recordCount() - 1, 0).toInt();
     qry.close();

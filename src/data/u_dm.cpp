@@ -21,7 +21,7 @@ const char* const kGrpTeiln =
     "from Gruppe g, Teilnehmer t, Person p left outer join Verein v on (p.Verein_id=v.id)\n"
     "where g.id=t.Gruppe_id and t.Person_id=p.id and \n"
     "g.id=:Gruppe_id\n"
-    "order by t.Platz,t.Nr";
+    "order by t.Platz nulls first,t.Nr";
 
 const char* const kVerstRicht =
     "select vr.Nr,r.*,COALESCE(v.Bezeichnung,v.Ort) as Verein\n"
@@ -35,7 +35,7 @@ const char* const kVerstVerein =
     "select COALESCE(v.Bezeichnung,v.Ort) as Vereinsname,v.id,v.Ansprechpartner,v.EMail\n"
     "from Verein v, Veranstaltung_Verein vv\n"
     "where v.id=vv.Verein_id and vv.Veranstaltung_id=:Veranstaltung_id\n"
-    "order by 1 collate german";
+    "order by COALESCE(v.Bezeichnung,v.Ort) collate german";
 
 const char* const kGrpRicht =
     "select r.*,v.Bezeichnung as Verein,gr.Nr,gr.id as GR_id\n"

@@ -105,7 +105,7 @@ TEST_F(ServicesTest, JudgeNumbers) {
         "(10, 2, 2)");
     dm().procUpdateRichterNrGruppe(1, 1, 5);
     EXPECT_EQ(scalar("select group_concat(Gruppe_id || ':' || Nr, ' ') from "
-                     "(select * from Gruppe_Richter order by Gruppe_id, Richter_id)")
+                     "(select * from Gruppe_Richter order by Gruppe_id, Richter_id) as listed")
                   .toString(),
               "10:5 10:2 11:5 20:1");
 }
@@ -292,12 +292,12 @@ TEST_F(ServicesTest, MarkThatIsNoNumberIsNamedWithParticipantAndJudge) {
     const int participant = build.dancer(group, 12, QStringLiteral("Huber"), QStringLiteral("Sepp"), club);
     build.mark(judge, participant, 1, 8.5);
     EXPECT_NO_THROW(dm().checkMarksAreNumbers(group));
-    // Stored by an older program: a mark of 9e999 is infinite.
+    // Stored by an older program: an infinite mark, written as each engine reads it.
     exec(QStringLiteral(
-             "insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (%1, %2, 2, "
-             "9e999)")
+             "insert into Wertung (Richter_id, Teilnehmer_id, Durchgang, Wertung) values (%1, %2, 2, %3)")
              .arg(judge)
-             .arg(participant));
+             .arg(participant)
+             .arg(dm().Db.isServer() ? "'Infinity'" : "9e999"));
     try {
         dm().checkMarksAreNumbers(group);
         FAIL();

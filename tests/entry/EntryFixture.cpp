@@ -71,7 +71,7 @@ void EntryTest::typeMark(QWidget* window, const QString& text) {
 
 QString EntryTest::marksOf(int judge, int round) {
     return column(
-        QStringLiteral("select t.Nr || ':' || w.Wertung as x from Wertung w, Teilnehmer t "
+        QStringLiteral("select t.Nr || ':' || printf('%.1f', w.Wertung) as x from Wertung w, Teilnehmer t "
                        "where w.Teilnehmer_id=t.id and w.Richter_id=%1 and w.Durchgang=%2 order by t.Nr")
             .arg(judge)
             .arg(round));

@@ -387,10 +387,12 @@ TEST_F(ScoreEntryTest, AWholeGroupIsKeyedRoundAfterRoundWithoutTheMouse) {
 
 TEST_F(ScoreEntryTest, ALongNameNeitherWidensTheEntryWindowNorIsCutInItsText) {
     build(1, 2);
-    const QString longName =
-        "Oberhuber-Wimmerreiter-Hinterkirchner von und zu Unterschleißheim-Oberschleißheim";
-    exec(QString("update Person set Nachname='%1' where id=(select Person_id from Teilnehmer where id=%2)")
-             .arg(longName)
+    // Both names as long as their columns allow.
+    const QString surname = "Hinterkirchner-Oberschleißheim";
+    const QString firstName = "Maximilian-Johannes-Bartholomä";
+    exec(QString("update Person set Nachname='%1', Vorname='%2' "
+                 "where id=(select Person_id from Teilnehmer where id=%3)")
+             .arg(surname, firstName)
              .arg(dancers[1]));
     Tfrm_WertungGruppe& frm = overview();
     Dialogs::setNextAnswer(QMessageBox::Yes);
@@ -398,7 +400,7 @@ TEST_F(ScoreEntryTest, ALongNameNeitherWidensTheEntryWindowNorIsCutInItsText) {
         const QSize size = w->size();
         typeMark(w, "8");
         QApplication::processEvents();  // the layout settles
-        EXPECT_EQ(text(w, "lbl_Teilnehmer"), longName + " 2");
+        EXPECT_EQ(text(w, "lbl_Teilnehmer"), surname + " " + firstName);
         EXPECT_EQ(w->size(), size);
         EXPECT_LE(w->minimumSizeHint().width(), size.width());
         child<QPushButton>(w, "BitBtn2")->click();

@@ -56,7 +56,8 @@ class TieBreakTest : public EntryTest {
     }
     QString entries() {
         return column(
-            "select t.Nr || '/' || tr.Platz || '/' || tr.Wiederholung || '=' || COALESCE(tr.Wertung, '-') as "
+            "select t.Nr || '/' || tr.Platz || '/' || tr.Wiederholung || '=' || case when tr.Wertung is null "
+            "then '-' else printf('%.1f', tr.Wertung) end as "
             "x "
             "from Teilnehmer_Rittern tr, Teilnehmer t where tr.Teilnehmer_id=t.id order by tr.Wiederholung, "
             "t.Nr");

@@ -247,10 +247,9 @@ TEST_F(RuleCheckTest, AFailingEvaluationOrTieBreakStepChangesNothing) {
     ids['A'] = addMarkedParticipant(group, {{8.0, 8.5, 9.0, 9.0, 9.5, 9.5, 10.0}});
     ids['B'] = addMarkedParticipant(group, {{9.0, 9.5, 9.0, 9.0, 9.0, 9.0, 9.0}});
     // A ranks first: its score, its flags and its place are written before B's place is refused.
-    exec(QStringLiteral("create trigger refuse before update of Platz on Teilnehmer when new.id=%1 "
-                        "begin select raise(abort, 'refused'); end")
-             .arg(ids['B']));
+    refuseWrites(QStringLiteral("update of Platz on Teilnehmer"), QStringLiteral("new.id=%1").arg(ids['B']));
     EXPECT_ANY_THROW(dm().procAuswertung(group));
+    allowWrites();
     EXPECT_TRUE(scalar(QStringLiteral("select Wertung from Teilnehmer where id=%1").arg(ids['A'])).isNull());
     EXPECT_TRUE(scalar(QStringLiteral("select Platz from Teilnehmer where id=%1").arg(ids['A'])).isNull());
     EXPECT_EQ(counting("Wertung", "Teilnehmer_id", ids['A']), 0);
@@ -258,10 +257,8 @@ TEST_F(RuleCheckTest, AFailingEvaluationOrTieBreakStepChangesNothing) {
     // The second carried entry's mark rows are refused: neither new entry stays.
     addEntry(ids['A'], 1, 1, 20.0);
     addEntry(ids['B'], 1, 1, 20.0);
-    exec(
-        QStringLiteral("create trigger refuseMarks before insert on Rittern when "
-                       "(select count(*) from Teilnehmer_Rittern where Wiederholung=2)>1 "
-                       "begin select raise(abort, 'refused'); end"));
+    refuseWrites(QStringLiteral("insert on Rittern"),
+                 QStringLiteral("(select count(*) from Teilnehmer_Rittern where Wiederholung=2)>1"));
     EXPECT_ANY_THROW(TieBreak(dm()).decideRepetition(group, 1, 1, 3));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Teilnehmer_Rittern where Wiederholung=2")).toInt(),
               0);

@@ -116,9 +116,21 @@ QStringList serverPreparation() {
                        "when $1 is null then $2 else $1 || $3 || $2 end'"),
         QStringLiteral(
             "create or replace aggregate group_concat(text, text) (sfunc = kw_concat, stype = text)"),
+        // A value as the file writes it in text: a number with decimals keeps at least one ("9.0")
+        // and shows at most 15 digits, a logical value is 1 or 0.
+        QStringLiteral("create or replace function kw_real_text(value double precision) returns text "
+                       "language sql immutable as $$ select case when value = trunc(value) and "
+                       "abs(value) < 1e15 then trunc(value)::numeric::text || '.0' "
+                       "else value::numeric::text end $$"),
+        QStringLiteral("create or replace function kw_text(value anyelement) returns text language sql "
+                       "immutable as $$ select case pg_typeof(value) "
+                       "when 'double precision'::regtype then kw_real_text(value::text::double precision) "
+                       "when 'real'::regtype then kw_real_text(value::text::double precision) "
+                       "when 'boolean'::regtype then value::text::boolean::integer::text "
+                       "else value::text end $$"),
         // Numbers and dates joined as their text, as the file joins them.
         QStringLiteral("create or replace function kw_concat(joined text, value anyelement, separator text) "
-                       "returns text language sql immutable as 'select kw_concat($1, $2::text, $3)'"),
+                       "returns text language sql immutable as 'select kw_concat($1, kw_text($2), $3)'"),
         QStringLiteral("create or replace aggregate group_concat(anyelement, text) "
                        "(sfunc = kw_concat, stype = text)"),
         // total(value): the sum as a number with decimals, 0 without rows.
@@ -138,6 +150,13 @@ QStringList serverPreparation() {
                        "language sql immutable as 'select $1 <> ($2 <> 0)'"),
         operatorOnce("=", "boolean", "integer", "kw_logical_is"),
         operatorOnce("<>", "boolean", "integer", "kw_logical_is_not"),
+        // Logical columns joined into text as 1 or 0, as the file stores them.
+        QStringLiteral("create or replace function kw_join_logical(text, boolean) returns text "
+                       "language sql immutable as 'select $1 || $2::integer'"),
+        QStringLiteral("create or replace function kw_join_logical(boolean, text) returns text "
+                       "language sql immutable as 'select $1::integer || $2'"),
+        operatorOnce("||", "text", "boolean", "kw_join_logical"),
+        operatorOnce("||", "boolean", "text", "kw_join_logical"),
     };
 }
 
