@@ -25,13 +25,16 @@ const QString kClubNames =
 }  // namespace
 
 QList<Club> allClubs(Tdm& dm) {
-    return clubs(dm, kClubNames + QStringLiteral("order by 1 collate german"));
+    return clubs(dm, kClubNames + QStringLiteral("order by COALESCE(v.Bezeichnung,v.Ort) collate german"));
 }
 
 QList<Club> clubsOfEvent(Tdm& dm, int eventId) {
-    return clubs(dm, kClubNames + QStringLiteral(", Veranstaltung_Verein vv where v.id=vv.Verein_id\n"
-                                                 "and vv.Veranstaltung_id=%1\norder by 1 collate german")
-                                      .arg(eventId));
+    return clubs(
+        dm,
+        kClubNames + QStringLiteral(
+                         ", Veranstaltung_Verein vv where v.id=vv.Verein_id\n"
+                         "and vv.Veranstaltung_id=%1\norder by COALESCE(v.Bezeichnung,v.Ort) collate german")
+                         .arg(eventId));
 }
 
 void findClubs(Query& query, const QString& text, bool anywhere) {

@@ -158,7 +158,11 @@ QDateTime MarkJournal::correctedAt(Database& db, int groupId) {
     read.bind(1, groupId);
     if (!read.step() || read.value(0).isNull())
         return {};
-    return QDateTime::fromString(read.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // The server keeps the aggregate's time type; on the file max() gives the stored text.
+    const QVariant latest = read.value(0);
+    if (latest.typeId() == QMetaType::QDateTime)
+        return latest.toDateTime();
+    return QDateTime::fromString(latest.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 void MarkJournal::removeEvent(Database& db, int eventId) {

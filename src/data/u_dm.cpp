@@ -35,7 +35,7 @@ const char* const kVerstVerein =
     "select COALESCE(v.Bezeichnung,v.Ort) as Vereinsname,v.id,v.Ansprechpartner,v.EMail\n"
     "from Verein v, Veranstaltung_Verein vv\n"
     "where v.id=vv.Verein_id and vv.Veranstaltung_id=:Veranstaltung_id\n"
-    "order by 1 collate german";
+    "order by COALESCE(v.Bezeichnung,v.Ort) collate german";
 
 const char* const kGrpRicht =
     "select r.*,v.Bezeichnung as Verein,gr.Nr,gr.id as GR_id\n"
