@@ -16,7 +16,7 @@ void showMarksOfGroup(Query& query, int groupId, bool byName) {
             "from Teilnehmer t,Wertung w, Person p, Richter r\n"
             "where t.id=w.Teilnehmer_id and t.Person_id=p.id and w.Richter_id=r.id and t.Abgesagt=0 and\n"
             "t.Gruppe_id=:Gruppe_id\n"
-            "order by 2 collate german,t.Nr,3"));
+            "order by TRIM(COALESCE(r.Nachname,r.Vorname)) collate german,t.Nr,w.Wertung"));
     query.setParam(QStringLiteral("Gruppe_id"), groupId);
     query.open();
 }

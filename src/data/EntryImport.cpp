@@ -52,9 +52,11 @@ QString clubKey(const QString& name) {
 }
 
 QList<EventClub> eventClubs(Database& db, int eventId) {
-    Statement query(db, QStringLiteral("select v.id, COALESCE(v.Bezeichnung, v.Ort), v.Bezeichnung, v.Ort "
-                                       "from Verein v join Veranstaltung_Verein vv on vv.Verein_id = v.id "
-                                       "where vv.Veranstaltung_id = ? order by 2 collate german"));
+    Statement query(
+        db, QStringLiteral(
+                "select v.id, COALESCE(v.Bezeichnung, v.Ort), v.Bezeichnung, v.Ort "
+                "from Verein v join Veranstaltung_Verein vv on vv.Verein_id = v.id "
+                "where vv.Veranstaltung_id = ? order by COALESCE(v.Bezeichnung, v.Ort) collate german"));
     query.bind(1, eventId);
     QList<EventClub> clubs;
     while (query.step()) {

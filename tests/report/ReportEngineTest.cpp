@@ -94,7 +94,8 @@ TEST_F(ReportEngineTest, ATemplateThatFailsWhileBuildingKeepsThePagesAndSaysWhy)
     EXPECT_FALSE(engine->prepareReport());
     EXPECT_TRUE(engine->lastError().startsWith(QLatin1String("Kaputt.fr3: ")))
         << engine->lastError().toStdString();
-    EXPECT_TRUE(engine->lastError().contains(QLatin1String("Gibtsnicht")));
+    // The server names the table as it folds it.
+    EXPECT_TRUE(engine->lastError().contains(QLatin1String("Gibtsnicht"), Qt::CaseInsensitive));
     EXPECT_EQ(engine->prepared().pages.size(), 1u);
 }
 

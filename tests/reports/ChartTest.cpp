@@ -73,8 +73,8 @@ TEST_F(ChartTest, OneLinePerJudgeOverTheParticipantsWithTheirMarksAddedUp) {
 
     QStringList judges;
     for (const auto& line : data.lines) judges << line.judge;
-    EXPECT_EQ(judges, (QStringList{"Demmel", "Gschwendtner", "Kofler", "Strobl", "Wimmer"}));
-    EXPECT_EQ(data.participants, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    ASSERT_EQ(judges, (QStringList{"Demmel", "Gschwendtner", "Kofler", "Strobl", "Wimmer"}));
+    ASSERT_EQ(data.participants, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(participantsAxis(*frm)->categories(), data.participants);
     EXPECT_EQ(participantsAxis(*frm)->labelsAngle(), 0);
     EXPECT_TRUE(participantsAxis(*frm)->labelsFont().bold());

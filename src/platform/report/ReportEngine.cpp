@@ -123,7 +123,9 @@ Database& ReportEngine::databaseFor(const ReportTemplate& report) {
         throw ReportError(
             QStringLiteral("Die Datenbank „%1“ ist nicht angemeldet (ads.ini).").arg(report.connection()));
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (m_database.isOpen() && canonical == QFileInfo(m_database.path()).canonicalFilePath())
+    // A missing file has no canonical path, nor has a server connection: neither is the program's file.
+    if (m_database.isOpen() && !canonical.isEmpty() &&
+        canonical == QFileInfo(m_database.path()).canonicalFilePath())
         return m_database;
     if (!m_ownDatabase || QFileInfo(m_ownDatabase->path()).canonicalFilePath() != canonical) {
         m_ownDatabase = std::make_unique<Database>();

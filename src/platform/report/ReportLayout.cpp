@@ -183,16 +183,21 @@ class Layout : public ExpressionContext {
         query.setSql(state.def->sql());
         // A report variable that the caller did not pass reads as NULL.
         static const QRegularExpression parameterRe(QStringLiteral(":([A-Za-z_]\\w*)"));
-        for (auto it = parameterRe.globalMatch(state.def->sql()); it.hasNext();)
-            query.setParam(it.next().captured(1), QVariant());
+        QStringList parameters;
+        for (auto it = parameterRe.globalMatch(state.def->sql()); it.hasNext();) {
+            parameters << it.next().captured(1);
+            query.setParam(parameters.back(), QVariant());
+        }
         for (auto it = m_in.variables.begin(); it != m_in.variables.end(); ++it)
             query.setParam(it.key(), it.value());
         if (!state.def->master().isEmpty()) {
+            // Field names match parameters whatever their case, as the server folds unquoted names.
             const DataSetState& master = dataSetState(state.def->master());
             if (master.hasRow())
-                for (auto it = master.fields.begin(); it != master.fields.end(); ++it)
-                    query.setParam(master.query->fieldNames().at(*it),
-                                   master.query->valueAt(master.row, *it));
+                for (const QString& parameter : parameters)
+                    if (const auto field = master.fields.constFind(parameter.toLower());
+                        field != master.fields.cend())
+                        query.setParam(parameter, master.query->valueAt(master.row, *field));
         }
         query.open();
         state.fields.clear();
