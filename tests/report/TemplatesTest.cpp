@@ -357,6 +357,10 @@ TEST_F(TemplatesTest, KeptTogetherRowsCountTheirWrappedHeight) {
 // The page header of every list: a long event title wraps at its own size and pushes the lines
 // below it down; an event without an organiser leaves the organiser out.
 TEST_F(TemplatesTest, PageHeaderWrapsTheTitleAndLeavesOutAMissingOrganiser) {
+    // The title is longer than the column's 50 characters, which the program's edit field keeps to;
+    // only the file stores more.
+    if (testsRunOnServer())
+        GTEST_SKIP() << "the server holds Bezeichnung to its 50 characters";
     const QString title = QStringLiteral(
         "62. Gaupreisplatteln des Inngaus mit Jubiläumsfeier zum 125-jährigen Bestehen des "
         "Gebirgstrachten-Erhaltungsvereins");
