@@ -118,14 +118,8 @@ void BackupActions::procToServer() {
                                             .arg(quoted(source))) != QMessageBox::Yes)
         return;
     m_beforeRestore();
-    ServerTransfer::Counts counts;
-    {
-        const WaitCursor wait;
-        counts = m_dm.transferToServer(source);
-    }
-    Dialogs::information(m_window,
-                         QStringLiteral("Die Datenbank %1 wurde auf den Datenbankserver übertragen:\n\n%2")
-                             .arg(quoted(source), ServerTransfer::summary(counts)));
+    moveData(QStringLiteral("Die Datenbank %1 wurde auf den Datenbankserver übertragen:").arg(quoted(source)),
+             [&] { return m_dm.transferToServer(source); });
 }
 
 void BackupActions::procSaveServerData() {
@@ -137,12 +131,15 @@ void BackupActions::procSaveServerData() {
         kFilter);
     if (target.isEmpty())
         return;
+    moveData(QStringLiteral("Die Daten des Datenbankservers wurden in %1 gesichert:").arg(quoted(target)),
+             [&] { return m_dm.backupTo(target); });
+}
+
+void BackupActions::moveData(const QString& done, const std::function<ServerTransfer::Counts()>& move) {
     ServerTransfer::Counts counts;
     {
         const WaitCursor wait;
-        counts = m_dm.backupTo(target);
+        counts = move();
     }
-    Dialogs::information(m_window,
-                         QStringLiteral("Die Daten des Datenbankservers wurden in %1 gesichert:\n\n%2")
-                             .arg(quoted(target), ServerTransfer::summary(counts)));
+    Dialogs::information(m_window, done + QStringLiteral("\n\n") + ServerTransfer::summary(counts));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ServerTransfer.h"
+
 #include <QObject>
 #include <functional>
 
@@ -28,6 +30,8 @@ class BackupActions : public QObject {
     static QString defaultFileName();
 
   private:
+    // Runs `move` under the wait cursor and says `done` with the rows of each table it moved.
+    void moveData(const QString& done, const std::function<ServerTransfer::Counts()>& move);
     // False, after saying why, when the program does not work with a database server.
     bool onServer() const;
 
